@@ -1,0 +1,3 @@
+#include <cstddef>
+#include <cstdint>
+#include <type_traits>

@@ -1,0 +1,47 @@
+#pragma once
+// What a DOS call gives back: a value (AX) or a DOS error code, and for file
+// calls the critical error that the int 24h handler caught during the call.
+
+#include <cstdint>
+
+namespace kestrin {
+
+// The critical error as DOS hands it to int 24h.
+struct CriticalError {
+    uint8_t code = 0;              // low byte of DI: 0 write-protect, 1 unknown unit, 2 not ready, ...
+    bool characterDevice = false;  // bit 7 of AH set and the device is not a disk
+    uint16_t extendedError = 0;    // 59h inside the handler: 32 sharing, 33 lock violation
+};
+
+struct DosResult {
+    uint16_t value = 0;  // AX on success: a handle, a byte count, device information
+    uint16_t error = 0;  // DOS error code (AX with carry set); 0 on success
+    bool critical = false;
+    CriticalError criticalError{};
+
+    constexpr bool ok() const { return error == 0 && !critical; }
+
+    static constexpr DosResult success(uint16_t v) { return DosResult{v, 0, false, {}}; }
+    static constexpr DosResult failed(uint16_t e) { return DosResult{0, e, false, {}}; }
+    static constexpr DosResult criticalFailure(CriticalError c) {
+        // DOS returns "fail" (83) to the caller when the handler answers fail.
+        return DosResult{0, 83, true, c};
+    }
+};
+
+// DOS error codes that the services tell apart.
+namespace dosError {
+inline constexpr uint16_t invalidFunction = 1;
+inline constexpr uint16_t fileNotFound = 2;
+inline constexpr uint16_t pathNotFound = 3;
+inline constexpr uint16_t tooManyOpenFiles = 4;
+inline constexpr uint16_t accessDenied = 5;
+inline constexpr uint16_t invalidHandle = 6;
+inline constexpr uint16_t invalidDrive = 15;
+inline constexpr uint16_t sharingViolation = 32;
+inline constexpr uint16_t lockViolation = 33;
+inline constexpr uint16_t cannotMakeDirectoryEntry = 82;
+inline constexpr uint16_t fail = 83;
+}  // namespace dosError
+
+}  // namespace kestrin

@@ -1,0 +1,31 @@
+#pragma once
+// Standard input and output by handle, and the DOS console calls (int 21h).
+
+#include <cstdint>
+
+#include "platform/dos_result.h"
+
+namespace kestrin {
+
+class StandardIo {
+public:
+    /// 3Fh on handle 0, one byte. Value 1 and the byte, or value 0 at the end of input.
+    virtual DosResult readInputByte(uint8_t& byte) = 0;
+    /// 40h on handle 1. Callers do not look at the result.
+    virtual DosResult writeOutput(const void* bytes, uint16_t count) = 0;
+    /// 4400h: device information of a handle (bit 7 character device,
+    /// bit 0 console input, bit 1 console output).
+    virtual DosResult deviceInformation(uint16_t handle) = 0;
+    /// 06h: direct console output of one byte (never 255, which would read a key).
+    virtual void directOutput(uint8_t byte) = 0;
+    /// 0C00h: discard the keystrokes waiting in the keyboard buffer.
+    virtual void flushKeyboard() = 0;
+    /// 0C07h: discard waiting keystrokes, then wait for one and read it without
+    /// echo and without Ctrl-C checking.
+    virtual uint8_t flushAndReadKey() = 0;
+
+protected:
+    ~StandardIo() = default;
+};
+
+}  // namespace kestrin

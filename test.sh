@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Builds every target (the native program, the simulated PC, KESTRIN.COM) and
+# runs every test: host tests under AddressSanitizer and UBSan, end-to-end
+# runs of the native program, and DOSBox runs of KESTRIN.COM.
+set -euo pipefail
+cd "$(dirname "$0")"
+
+packages=(cmake g++ g++-multilib libgtest-dev dosbox mtools dosfstools tmux)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  if [ "$(id -u)" = 0 ]; then
+    echo "Installing: ${missing[*]}"
+    apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
+  else
+    echo "Missing packages (install them as root): ${missing[*]}" >&2
+    exit 1
+  fi
+fi
+
+jobs=$(nproc)
+cmake --preset default >/dev/null
+cmake --build --preset default -j"$jobs"
+cmake --preset asan >/dev/null
+cmake --build --preset asan -j"$jobs"
+ctest --preset asan -j"$jobs"
