@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include "platform/posix/posix_signals.h"
+
 extern char** environ;
 
 namespace kestrin::posix {
@@ -31,4 +33,9 @@ bool PosixProcess::environmentString(uint16_t index, Text& out) {
 void PosixProcess::exit(uint8_t status) { ::_exit(status); }
 void PosixProcess::exitDos1() { ::_exit(0); }
 
+}  // namespace kestrin::posix
+
+namespace kestrin::posix {
+volatile std::sig_atomic_t breakRequested = 0;
+volatile std::sig_atomic_t redrawRequested = 0;
 }  // namespace kestrin::posix
