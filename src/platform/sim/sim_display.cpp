@@ -103,7 +103,8 @@ uint16_t SimDisplay::pageOffset() { return static_cast<uint16_t>(page * pageSize
 
 void SimDisplay::storeCell(uint16_t offset, uint8_t character, uint8_t attribute) {
     ++stores;
-    if (kind == Adapter::Cga && !stuckStatus && !inRetrace(beam)) ++storesOutsideRetrace;
+    if (kind == Adapter::Cga && !stuckStatus && !inRetrace(beam))
+        ++(verticalSeen_ ? storesOutsideRetraceAfterVertical : storesOutsideRetrace);
     ++beam;
     size_t i = offset / 2;
     if (i < memory.size()) memory[i] = Cell{character, attribute, 0};
@@ -126,7 +127,9 @@ uint8_t SimDisplay::statusAt(unsigned long t) const {
 uint8_t SimDisplay::retraceStatus() {
     ++statusReads;
     if (stuckStatus) return statusValue;
-    return statusAt(beam++);
+    const uint8_t status = statusAt(beam++);
+    verticalSeen_ = status & 0x08;
+    return status;
 }
 
 void SimDisplay::present() { ++presents; }

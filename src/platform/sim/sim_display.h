@@ -77,7 +77,11 @@ public:
     unsigned long beam = 0;
     unsigned long statusReads = 0;
     unsigned long stores = 0;
-    unsigned long storesOutsideRetrace = 0;  // counted only on a CGA
+    // Stores outside a retrace, counted only on a CGA. Those that follow a
+    // status read that showed a vertical retrace are counted apart: the rest
+    // of a text goes at once then, and may run past the retrace's end.
+    unsigned long storesOutsideRetrace = 0;
+    unsigned long storesOutsideRetraceAfterVertical = 0;
     unsigned long modeSets = 0;
     unsigned long biosWrites = 0;  // 09h calls
     int beeps = 0;
@@ -85,6 +89,7 @@ public:
 
 private:
     bool inRetrace(unsigned long at) const;
+    bool verticalSeen_ = false;
     uint8_t statusAt(unsigned long at) const;
     Cell& at(uint8_t pg, int row, int column);
     void scrollPage(uint8_t pg, int lines, uint8_t attribute, int top, int left, int bottom, int right);
