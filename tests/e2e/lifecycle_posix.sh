@@ -17,6 +17,14 @@ def check(ok, what):
     if not ok:
         failures.append(what)
 
+# --help and --version, alone, answer and touch nothing.
+for option, first in (("--help", b"Usage: kestrin"), ("--version", b"kestrin 1.01")):
+    os.makedirs("quiet", exist_ok=True)
+    p = subprocess.run([kestrin, option], cwd="quiet", stdin=subprocess.DEVNULL,
+                       stdout=subprocess.PIPE, timeout=20)
+    check(p.returncode == 0 and p.stdout.startswith(first), f"{option}: {p.stdout[:20]!r}")
+    check(not os.listdir("quiet"), f"{option}: no file touched")
+
 # Standard output is a pipe whose reader has gone before the first write:
 # every write fails, and the run still ends with status 0.
 r, w = os.pipe()
