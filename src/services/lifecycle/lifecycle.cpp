@@ -61,12 +61,14 @@ void Lifecycle::startProgram() {
 // whatever it holds after the blanks that follow is shown as a line.
 void Lifecycle::setUpArithmetic() {
     Process& process = run_.platform.process;
+    constexpr std::string_view no87 = "NO87=";
     Text entry;
     for (uint16_t i = 0; process.environmentString(i, entry); ++i) {
-        if (entry.length() < 5 || entry[0] != 'N' || entry[1] != 'O' || entry[2] != '8' ||
-            entry[3] != '7' || entry[4] != '=')
-            continue;
-        std::size_t start = 5;
+        std::size_t start = 0;
+        while (start < no87.size() && start < entry.length() &&
+               entry[start] == static_cast<uint8_t>(no87[start]))
+            ++start;
+        if (start < no87.size()) continue;
         while (start < entry.length() && entry[start] == ' ') ++start;
         if (start < entry.length()) {
             run_.platform.stdio.writeOutput(entry.data() + start,
