@@ -59,7 +59,8 @@ int inChild(F body) {
 }
 
 TEST(PosixSignals, EndingSignalsEndTheProcessByTheSignal) {
-    for (int sig : {SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGILL, SIGABRT, SIGFPE}) {
+    for (int sig : {SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGILL, SIGABRT, SIGFPE, SIGALRM,
+                    SIGUSR1, SIGXFSZ}) {
         int status = inChild([sig] {
             raise(sig);
             _exit(7);

@@ -21,6 +21,10 @@ namespace {
 // open, so that none leaves it half written.
 constexpr int endingSignals[] = {SIGTERM, SIGHUP, SIGQUIT};
 constexpr int crashSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGABRT, SIGFPE};
+// Other signals whose default action ends the process: the terminal goes back
+// first for them too.
+constexpr int otherEndingSignals[] = {SIGALRM, SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF,
+                                      SIGXCPU, SIGXFSZ, SIGSYS, SIGTRAP};
 
 // A crash from a stack overflow has no stack left to run its handler on.
 alignas(16) constinit char alternateStack[64 * 1024];
@@ -106,6 +110,7 @@ void PosixProcess::installSignalHandlers() {
     install(SIGCONT, onContinue, SA_RESTART);
     for (int sig : endingSignals) install(sig, endBySignal, 0);
     for (int sig : crashSignals) install(sig, endBySignal, SA_ONSTACK);
+    for (int sig : otherEndingSignals) install(sig, endBySignal, 0);
 }
 
 // DOS hands the program the text after its name: each argument preceded by
