@@ -1,0 +1,32 @@
+// KESTRIN.COM: the DOS platform wired to the services. Everything is
+// constinit: no constructor runs before dosMain, since nothing would call it.
+
+#include "platform/dos/bios_call.h"
+#include "platform/dos/dos_pc.h"
+#include "services/run.h"
+
+namespace {
+
+constinit kestrin::dos::DosPc pc{};
+constinit kestrin::Platform platform{pc.files, pc.stdio, pc.video, pc.keyboard, pc.process};
+constinit kestrin::Run run{platform};
+
+}  // namespace
+
+// From com.ld: the main routine's code.
+extern "C" const char __launcher_start[];
+extern "C" const char __launcher_end[];
+
+extern "C" [[noreturn, gnu::regparm(0)]] void dosMain() { run.lifecycle.startProgram(); }
+
+void dosDivideErrorTrap() { run.lifecycle.raiseFailure(kestrin::failure::divisionByZero); }
+
+// INTO pushes the offset after itself: inside the main routine's code the
+// failure is "Overflow", inside a service "Illegal function call".
+void dosOverflowTrap(uint32_t ip) {
+    uint32_t start = kestrin::dos::nearOffset(__launcher_start);
+    uint32_t end = kestrin::dos::nearOffset(__launcher_end);
+    bool inLauncher = ip > start && ip <= end;
+    run.lifecycle.raiseFailure(inLauncher ? kestrin::failure::overflow
+                                          : kestrin::failure::illegalFunctionCall);
+}
