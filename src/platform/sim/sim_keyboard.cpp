@@ -1,5 +1,7 @@
 #include "platform/sim/sim_keyboard.h"
 
+#include "platform/bios_keys.h"
+
 #include <cstdio>
 #include <stdexcept>
 #include <string>
@@ -7,25 +9,6 @@
 namespace kestrin::sim {
 
 namespace {
-
-// US layout: the scan code of the key that gives each printable character.
-uint8_t scanOf(uint8_t ch) {
-    static constexpr struct {
-        const char* plain;
-        const char* shifted;
-        uint8_t first;
-    } rows[] = {
-        {"1234567890-=", "!@#$%^&*()_+", 0x02},
-        {"qwertyuiop[]", "QWERTYUIOP{}", 0x10},
-        {"asdfghjkl;'`", "ASDFGHJKL:\"~", 0x1E},
-        {"\\zxcvbnm,./", "|ZXCVBNM<>?", 0x2B},
-    };
-    if (ch == ' ') return 0x39;
-    for (const auto& r : rows)
-        for (int i = 0; r.plain[i]; ++i)
-            if (r.plain[i] == ch || r.shifted[i] == ch) return static_cast<uint8_t>(r.first + i);
-    return 0;  // a character entered by its code
-}
 
 uint16_t word(uint8_t scan, uint8_t ch) { return static_cast<uint16_t>(scan << 8 | ch); }
 
@@ -50,8 +33,8 @@ uint16_t namedKey(const std::string& name) {
         const uint8_t ch = static_cast<uint8_t>(name[2]);
         const uint8_t lower = static_cast<uint8_t>(ch | 0x20);
         if (name[0] == 'C' && lower >= 'a' && lower <= 'z')
-            return word(scanOf(lower), static_cast<uint8_t>(lower & 0x1F));
-        if (name[0] == 'A' && lower >= 'a' && lower <= 'z') return word(scanOf(lower), 0);
+            return word(bios::usScanCode(lower), static_cast<uint8_t>(lower & 0x1F));
+        if (name[0] == 'A' && lower >= 'a' && lower <= 'z') return word(bios::usScanCode(lower), 0);
         if (name[0] == 'A' && ch >= '1' && ch <= '9') return word(static_cast<uint8_t>(0x78 + ch - '1'), 0);
         if (name[0] == 'A' && ch == '0') return 0x8100;
     }
@@ -90,7 +73,7 @@ std::vector<SimKey> keys(std::string_view spec, bool typedAhead) {
             out.push_back(SimKey{namedKey(std::string(spec.substr(i + 1, close - i - 1))), typedAhead});
             i = close;
         } else {
-            out.push_back(SimKey{word(ch < 128 ? scanOf(ch) : 0, ch), typedAhead});
+            out.push_back(SimKey{word(ch < 128 ? bios::usScanCode(ch) : 0, ch), typedAhead});
         }
     }
     return out;
