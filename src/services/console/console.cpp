@@ -145,7 +145,10 @@ void Console::adoptOwnMode() {
     ConsoleState& s = state;
     s.ownModePending = false;
     s.scrollPending = false;
-    video.setMode(video.adapter() == Adapter::Mda || s.startMode == 7 ? 7 : 3);
+    // The nearest standard text mode: monochrome stays monochrome, 40 columns stay 40.
+    uint8_t own = s.width == 40 ? 1 : 3;
+    if (video.adapter() == Adapter::Mda || s.startMode == 7) own = 7;
+    video.setMode(own);
     const VideoMode now = video.getMode();
     s.mode = static_cast<uint8_t>(now.mode & 0x7F);
     s.page = now.page;
