@@ -105,6 +105,7 @@ TEST(QualifyFileName, FromTheRootAndAnotherCurrentDrive) {
 
 TEST(QualifyFileName, FailuresAreRaisedBeforeAnyChannelCheck) {
     sim::SimPc pc;
+    pc.keyboard.type("<Enter><Enter><Enter>", false);  // one for each case's key prompt
     Platform p = pc.platform();
     auto run = std::make_unique<kestrin::Run>(p);
     struct Case {
