@@ -24,6 +24,8 @@ fi
 jobs=$(nproc)
 cmake --preset default >/dev/null
 cmake --build --preset default -j"$jobs"
+# A short run of each fuzz target (clang, ASan + UBSan); fuzz/run.sh 600 is a long one.
+./fuzz/run.sh 5
 cmake --preset asan >/dev/null
 cmake --build --preset asan -j"$jobs"
 ctest --preset asan -j"$jobs"
