@@ -29,6 +29,7 @@ struct Bench {
         pc.files.setCurrentDirectory('C', "GAMES");
         pc.files.addDirectory("C:\\BBS");
         pc.stdio.outputRedirected = true;
+        run->console.testRedirection();  // so that a failure asks for no key
         pc.files.stamp = [this] { return run->lifecycle.currentCode; };
     }
     Bench(const Bench&) = delete;
