@@ -206,7 +206,8 @@ TEST(PosixDisplayOutput, RestoreGivesTheUsersCursorBack) {
     const std::string out = t.sent();
     EXPECT_NE(out.find(esc + "[0 q"), std::string::npos);
     EXPECT_NE(out.find(esc + "[?25h"), std::string::npos);
-    EXPECT_NE(out.find(esc + "[4H"), std::string::npos);
+    EXPECT_EQ(t.display->getCursor(0).row, 3);  // the terminal's cursor waits there already
+    EXPECT_EQ(t.display->getCursor(0).column, 0);
 }
 
 TEST(PosixDisplayOutput, NoTerminalKeepsShadowOnly) {
