@@ -1,14 +1,22 @@
-# The DOS build: the core compiled as 16-bit freestanding code.
+# The DOS build: the core compiled as 16-bit freestanding code, and linked
+# with the DOS platform (src/platform/dos) into KESTRIN.COM.
 # Every core file (launcher, services, platform interfaces) must compile here.
 
 set(KESTRIN_DOS_FLAGS
-  -std=c++20 -m16 -march=i386 -Os -ffreestanding -fno-exceptions -fno-rtti
+  -std=c++20 -m16 -march=i386 -Oz -ffreestanding -fno-exceptions -fno-rtti
   -fno-asynchronous-unwind-tables -fno-threadsafe-statics -fno-pie -fno-pic
   -fcf-protection=none -fno-stack-protector -mno-mmx -mno-sse
   -fno-delete-null-pointer-checks --param=min-pagesize=0
   -mregparm=3 -mpreferred-stack-boundary=2 -fomit-frame-pointer
   -ffunction-sections -fdata-sections -fstack-usage
   ${KESTRIN_WARNINGS})
+
+# The budgets the build guards: KESTRIN.COM's size, and the largest stack
+# frame of any one function in a DOS program (the stack is what is left of
+# the 64 KB segment above the image and .bss, over 16 KB by com.ld; the
+# main routine alone holds several 256-byte texts).
+set(KESTRIN_COM_SIZE_LIMIT 32768)  # held at 32 KB while the services are built out; the goal is 24 KB
+set(KESTRIN_DOS_FRAME_LIMIT 4096)
 
 # Can this compiler produce 16-bit code with headers (g++-multilib)?
 execute_process(
@@ -25,32 +33,86 @@ else()
   message(STATUS "DOS build skipped: g++ -m16 needs g++-multilib")
 endif()
 
+# Compiles one source (C++ or .S) for DOS; appends the object to out_var.
+function(kestrin_dos_compile source out_var)
+  file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${source})
+  string(REPLACE "/" "_" objname ${rel})
+  set(object ${KESTRIN_DOS_DIR}/obj/${objname}.o)
+  add_custom_command(OUTPUT ${object}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${KESTRIN_DOS_DIR}/obj
+    COMMAND ${CMAKE_CXX_COMPILER} ${KESTRIN_DOS_FLAGS} -I${CMAKE_SOURCE_DIR}/src
+            -MD -MF ${object}.d -c ${source} -o ${object}
+    DEPENDS ${source}
+    DEPFILE ${object}.d
+    COMMENT "DOS: compiling ${rel}"
+    VERBATIM)
+  set(${out_var} ${${out_var}} ${object} PARENT_SCOPE)
+endfunction()
+
+# Links DOS objects into a .COM at output; the start stub comes first.
+# Optional SIZE_LIMIT fails the build when the program outgrows it.
+function(kestrin_dos_program output)
+  cmake_parse_arguments(PARSE_ARGV 1 ARG "" "SIZE_LIMIT" "OBJECTS")
+  get_filename_component(name ${output} NAME_WE)
+  get_filename_component(dir ${output} DIRECTORY)
+  set(elf ${KESTRIN_DOS_DIR}/elf/${name}.elf)
+  if(NOT ARG_SIZE_LIMIT)
+    set(ARG_SIZE_LIMIT 65000)
+  endif()
+  add_custom_command(OUTPUT ${output}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${KESTRIN_DOS_DIR}/elf ${dir}
+    COMMAND ld -m elf_i386 -T ${KESTRIN_DOS_LINKER_SCRIPT} --gc-sections
+            --orphan-handling=error --no-warn-rwx-segments -Map=${elf}.map -o ${elf}
+            ${KESTRIN_DOS_START_OBJECT} ${ARG_OBJECTS}
+    COMMAND objcopy -O binary ${elf} ${output}
+    COMMAND ${CMAKE_COMMAND} -DPROGRAM=${output} -DSIZE_LIMIT=${ARG_SIZE_LIMIT}
+            -DFRAME_LIMIT=${KESTRIN_DOS_FRAME_LIMIT} "-DOBJECTS=${ARG_OBJECTS}"
+            -P ${CMAKE_SOURCE_DIR}/cmake/dos_budget.cmake
+    DEPENDS ${KESTRIN_DOS_START_OBJECT} ${ARG_OBJECTS} ${KESTRIN_DOS_LINKER_SCRIPT}
+            ${CMAKE_SOURCE_DIR}/cmake/dos_budget.cmake
+    COMMENT "DOS: linking ${name}.COM"
+    VERBATIM)
+endfunction()
+
 if(KESTRIN_DOS)
   set(KESTRIN_DOS_DIR ${CMAKE_BINARY_DIR}/dos)
+  set(KESTRIN_DOS_LINKER_SCRIPT ${CMAKE_SOURCE_DIR}/src/platform/dos/com.ld)
   file(GLOB KESTRIN_PLATFORM_HEADERS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/*.h)
-  set(KESTRIN_DOS_CORE_OBJECTS)
+  set(KESTRIN_DOS_HEADER_OBJECTS)
   # Each interface header on its own, so that none leans on a hosted header.
   foreach(header ${KESTRIN_PLATFORM_HEADERS})
     get_filename_component(name ${header} NAME_WE)
     set(tu ${KESTRIN_DOS_DIR}/headers/${name}.cpp)
     file(WRITE ${tu}.in "#include \"platform/${name}.h\"\n")
     configure_file(${tu}.in ${tu} COPYONLY)
-    list(APPEND KESTRIN_DOS_CORE_SOURCES_ALL ${tu})
+    kestrin_dos_compile(${tu} KESTRIN_DOS_HEADER_OBJECTS)
   endforeach()
-  list(APPEND KESTRIN_DOS_CORE_SOURCES_ALL ${KESTRIN_CORE_SOURCES})
-  foreach(source ${KESTRIN_DOS_CORE_SOURCES_ALL})
-    file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${source})
-    string(REPLACE "/" "_" objname ${rel})
-    set(object ${KESTRIN_DOS_DIR}/obj/${objname}.o)
-    add_custom_command(OUTPUT ${object}
-      COMMAND ${CMAKE_COMMAND} -E make_directory ${KESTRIN_DOS_DIR}/obj
-      COMMAND ${CMAKE_CXX_COMPILER} ${KESTRIN_DOS_FLAGS} -I${CMAKE_SOURCE_DIR}/src
-              -MD -MF ${object}.d -c ${source} -o ${object}
-      DEPENDS ${source}
-      DEPFILE ${object}.d
-      COMMENT "DOS: compiling ${rel}"
-      VERBATIM)
-    list(APPEND KESTRIN_DOS_CORE_OBJECTS ${object})
+
+  set(KESTRIN_DOS_CORE_OBJECTS)
+  foreach(source ${KESTRIN_CORE_SOURCES})
+    kestrin_dos_compile(${source} KESTRIN_DOS_CORE_OBJECTS)
   endforeach()
-  add_custom_target(dos_core ALL DEPENDS ${KESTRIN_DOS_CORE_OBJECTS})
+
+  # The DOS platform: the start stub, the trap handlers, the runtime symbols,
+  # the service wrappers, and the entry that wires them (dos_main.cpp).
+  set(KESTRIN_DOS_START_OBJECT)
+  kestrin_dos_compile(${CMAKE_SOURCE_DIR}/src/platform/dos/start.S KESTRIN_DOS_START_OBJECT)
+  set(KESTRIN_DOS_TRAPS_OBJECT)
+  kestrin_dos_compile(${CMAKE_SOURCE_DIR}/src/platform/dos/traps.S KESTRIN_DOS_TRAPS_OBJECT)
+  set(KESTRIN_DOS_MAIN_OBJECT)
+  kestrin_dos_compile(${CMAKE_SOURCE_DIR}/src/platform/dos/dos_main.cpp KESTRIN_DOS_MAIN_OBJECT)
+  file(GLOB KESTRIN_DOS_PLATFORM_SOURCES CONFIGURE_DEPENDS
+    ${CMAKE_SOURCE_DIR}/src/platform/dos/*.cpp)
+  list(REMOVE_ITEM KESTRIN_DOS_PLATFORM_SOURCES ${CMAKE_SOURCE_DIR}/src/platform/dos/dos_main.cpp)
+  set(KESTRIN_DOS_PLATFORM_OBJECTS)
+  foreach(source ${KESTRIN_DOS_PLATFORM_SOURCES})
+    kestrin_dos_compile(${source} KESTRIN_DOS_PLATFORM_OBJECTS)
+  endforeach()
+
+  set(KESTRIN_COM ${KESTRIN_DOS_DIR}/KESTRIN.COM)
+  kestrin_dos_program(${KESTRIN_COM} SIZE_LIMIT ${KESTRIN_COM_SIZE_LIMIT}
+    OBJECTS ${KESTRIN_DOS_MAIN_OBJECT} ${KESTRIN_DOS_TRAPS_OBJECT}
+            ${KESTRIN_DOS_PLATFORM_OBJECTS} ${KESTRIN_DOS_CORE_OBJECTS})
+  add_custom_target(dos_core ALL DEPENDS ${KESTRIN_DOS_HEADER_OBJECTS} ${KESTRIN_DOS_CORE_OBJECTS})
+  add_custom_target(kestrin_com ALL DEPENDS ${KESTRIN_COM})
 endif()

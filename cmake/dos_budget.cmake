@@ -1,0 +1,37 @@
+# Run after linking a DOS program: prints its size and fails the build when
+# it outgrows SIZE_LIMIT, or when a function of its objects needs a stack
+# frame above FRAME_LIMIT bytes or one of unbounded size (-fstack-usage).
+
+file(SIZE ${PROGRAM} size)
+get_filename_component(name ${PROGRAM} NAME)
+if(size GREATER SIZE_LIMIT)
+  message(FATAL_ERROR "${name} is ${size} bytes, over its budget of ${SIZE_LIMIT}")
+endif()
+
+set(largest 0)
+set(largest_name "")
+foreach(object ${OBJECTS})
+  string(REGEX REPLACE "\\.o$" ".su" su ${object})
+  if(NOT EXISTS ${su})
+    continue()
+  endif()
+  file(STRINGS ${su} lines)
+  foreach(line ${lines})
+    # file:line:column:function<TAB>bytes<TAB>static|dynamic|dynamic,bounded
+    string(REPLACE "\t" ";" fields "${line}")
+    list(GET fields 1 bytes)
+    list(GET fields 2 kind)
+    list(GET fields 0 where)
+    if(kind STREQUAL "dynamic")
+      message(FATAL_ERROR "${name}: unbounded stack use in ${where}")
+    endif()
+    if(bytes GREATER largest)
+      set(largest ${bytes})
+      set(largest_name ${where})
+    endif()
+  endforeach()
+endforeach()
+if(largest GREATER FRAME_LIMIT)
+  message(FATAL_ERROR "${name}: a ${largest}-byte stack frame in ${largest_name}, over ${FRAME_LIMIT}")
+endif()
+message(STATUS "${name}: ${size} bytes (budget ${SIZE_LIMIT}); largest stack frame ${largest} bytes")

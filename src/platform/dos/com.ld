@@ -1,0 +1,43 @@
+/* A DOS .COM: one segment, loaded at offset 100h behind the program segment
+   prefix. Linked to ELF first (so that --gc-sections works), then made flat
+   with objcopy -O binary. The start stub comes first; the main routine's own
+   code (launcher.cpp) lies between __launcher_start and __launcher_end, which
+   tells the overflow trap apart from one inside a service. Every section that
+   has no place here is an error (--orphan-handling=error): a .init_array
+   would mean a global constructor, which nothing here would run. */
+
+OUTPUT_FORMAT("elf32-i386")
+OUTPUT_ARCH(i386)
+ENTRY(_start)
+
+SECTIONS
+{
+    . = 0x100;
+    .text : {
+        KEEP(*(.start))
+        __launcher_start = .;
+        *src_launcher_launcher.cpp.o(.text .text.*)
+        __launcher_end = .;
+        *(.text .text.*)
+    }
+    .rodata : {
+        *(.rodata .rodata.*)
+        *(.data.rel.ro .data.rel.ro.*)
+    }
+    .data : {
+        *(.data .data.*)
+    }
+    .bss (NOLOAD) : {
+        __bss_start = .;
+        *(.bss .bss.*)
+        *(COMMON)
+        __bss_end = .;
+    }
+    __image_end = .;
+    /DISCARD/ : {
+        *(.got) *(.got.plt) *(.iplt) *(.igot.plt) *(.rel.*) *(.eh_frame) *(.comment) *(.note*)
+    }
+}
+
+/* The stack grows down from FFFEh; the image and .bss must leave it room. */
+ASSERT(__image_end <= 0xC000, "KESTRIN image and .bss leave less than 16 KB of stack")

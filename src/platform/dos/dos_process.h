@@ -1,0 +1,42 @@
+#pragma once
+// The process on DOS: version, program segment prefix, environment, memory
+// block, Ctrl-Break checking, interrupt vectors, the program's own handlers
+// and the exit.
+
+#include "platform/process.h"
+
+namespace kestrin::dos {
+
+class DosProcess final : public Process {
+public:
+    DosVersion dosVersion() override;
+    void commandTail(uint8_t (&tail)[127]) override;
+    bool environmentString(uint16_t index, Text& out) override;
+    void shrinkMemory() override;
+    bool ctrlBreakChecking() override;
+    void setCtrlBreakChecking(bool on) override;
+    uint32_t getVector(uint8_t number) override;
+    void setVector(uint8_t number, uint32_t address) override;
+    uint32_t handlerAddress(Handler handler) override;
+    bool coprocessorFitted() override;
+    Location callLocation(uint8_t site, const void* returnAddress) override;
+    void keyPromptPause() override;
+    void holdInterruptions(bool) override {}
+    [[noreturn]] void exit(uint8_t status) override;
+    [[noreturn]] void exitDos1() override;
+};
+
+}  // namespace kestrin::dos
+
+// The interrupt entries in traps.S.
+extern "C" {
+void dosDivideErrorEntry();
+void dosOverflowEntry();
+void dosCriticalErrorEntry();
+
+// Called by the trap entries, on the program's stack with DS = ES = CS.
+// Each program that links traps.S defines them (KESTRIN: raiseFailure).
+[[noreturn, gnu::regparm(0)]] void dosDivideErrorTrap();
+// ip: the offset just after the INTO that trapped.
+[[noreturn, gnu::regparm(0)]] void dosOverflowTrap(uint32_t ip);
+}

@@ -1,0 +1,62 @@
+#include "platform/dos/dos_stdio.h"
+
+#include "platform/dos/bios_call.h"
+#include "platform/dos/dos_files.h"
+
+namespace kestrin::dos {
+
+// 3Fh on handle 0, one byte. Through fileCall: redirected input is a file,
+// and a critical error on it must not be lost.
+DosResult DosStdio::readInputByte(uint8_t& byte) {
+    Regs r;
+    r.ah = 0x3F;
+    r.bx = 0;
+    r.cx = 1;
+    r.dx = nearOffset(&byte);
+    return fileCall(r);
+}
+
+// 40h on handle 1.
+DosResult DosStdio::writeOutput(const void* bytes, uint16_t count) {
+    Regs r;
+    r.ah = 0x40;
+    r.bx = 1;
+    r.cx = count;
+    r.dx = nearOffset(bytes);
+    return fileCall(r);
+}
+
+// 4400h: device information in DX.
+DosResult DosStdio::deviceInformation(uint16_t handle) {
+    Regs r;
+    r.ax = 0x4400;
+    r.bx = handle;
+    intcall<0x21>(r);
+    return r.carry() ? DosResult::failed(r.ax) : DosResult::success(r.dx);
+}
+
+// 06h: direct console output of DL (255 would read a key instead).
+void DosStdio::directOutput(uint8_t byte) {
+    if (byte == 0xFF) return;
+    Regs r;
+    r.ah = 0x06;
+    r.dl = byte;
+    intcall<0x21>(r);
+}
+
+// 0C00h: flush the keyboard buffer, no read.
+void DosStdio::flushKeyboard() {
+    Regs r;
+    r.ax = 0x0C00;
+    intcall<0x21>(r);
+}
+
+// 0C07h: flush, then direct console input without echo or Ctrl-C check.
+uint8_t DosStdio::flushAndReadKey() {
+    Regs r;
+    r.ax = 0x0C07;
+    intcall<0x21>(r);
+    return r.al;
+}
+
+}  // namespace kestrin::dos
