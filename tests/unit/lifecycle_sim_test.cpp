@@ -56,13 +56,13 @@ TEST(StartUp, DosBelow210IsRefusedWithNoKeyPrompt) {
     for (uint8_t minor : {0, 5, 9}) {
         SimPc pc;
         pc.process.version = {2, minor};
-        pc.stdio.input = "Ace\r";
+        pc.keyboard.type("Ace<Enter>", true);
         Before before(pc);
         EXPECT_EQ(pc.run(), 0);
         EXPECT_FALSE(pc.lastExit.dos1);
         EXPECT_EQ(pc.stdio.output, "\r\nRequires DOS 2.10 or later\r\n");
         EXPECT_EQ(pc.process.pauses, 0);
-        EXPECT_EQ(pc.stdio.inputPos, 0u);  // the launcher never ran
+        EXPECT_EQ(pc.keyboard.reads, 0);  // the launcher never ran
         EXPECT_TRUE(pc.files.files.empty());
         expectPutBack(pc, before);
         EXPECT_EQ(pc.lastRun().lifecycle.currentFailure, FailureState::StartUp);
@@ -73,10 +73,10 @@ TEST(StartUp, Dos210AndLaterRunTheLauncher) {
     for (DosVersion v : {DosVersion{2, 10}, DosVersion{2, 11}, DosVersion{3, 0}, DosVersion{5, 0}}) {
         SimPc pc;
         pc.process.version = v;
-        pc.stdio.input = "Ace\r";
+        pc.keyboard.type("Ace<Enter>", true);
         EXPECT_EQ(pc.run(), 0);
         EXPECT_EQ(pc.stdio.output.find("Requires"), std::string::npos);
-        EXPECT_EQ(pc.stdio.inputPos, 4u);
+        EXPECT_EQ(pc.keyboard.reads, 4);
         EXPECT_EQ(pc.process.memoryShrinks, 1);
     }
 }
@@ -102,14 +102,14 @@ TEST(StartUp, No87) {
     baseline.process.version = {2, 5};
     baseline.run();
     SimPc full;
-    full.stdio.input = "Ace\r";
+    full.keyboard.type("Ace<Enter>", true);
     full.run();
     for (const auto& c : cases) {
         for (SimPc* reference : {&baseline, &full}) {
             SimPc pc;
             pc.process.version = reference->process.version;
             pc.process.environment = c.environment;
-            pc.stdio.input = reference->stdio.input;
+            pc.keyboard.type("Ace<Enter>", true);
             EXPECT_EQ(pc.run(), 0);
             EXPECT_EQ(pc.stdio.output, c.shown + reference->stdio.output) << c.shown;
             EXPECT_EQ(pc.lastRun().lifecycle.coprocessorInUse, c.coprocessor) << c.shown;
@@ -117,14 +117,14 @@ TEST(StartUp, No87) {
     }
     SimPc without;
     without.process.coprocessor = false;
-    without.stdio.input = "Ace\r";
+    without.keyboard.type("Ace<Enter>", true);
     without.run();
     EXPECT_FALSE(without.lastRun().lifecycle.coprocessorInUse);
 }
 
 TEST(Termination, NormalEndWritesNothingAndAsksForNoKey) {
     SimPc pc;
-    pc.stdio.input = "Ace\r";
+    pc.keyboard.type("Ace<Enter>", true);
     Before before(pc);
     EXPECT_EQ(pc.run(), 0);
     EXPECT_FALSE(pc.lastExit.dos1);
@@ -150,19 +150,23 @@ TEST(Termination, FailureAtTheConsoleReportsAndAsksForAKey) {
         EXPECT_FALSE(pc.process.breakChecking);
         EXPECT_TRUE(endsWith(pc.stdio.output, "\r\nHit any key to return to system"));
     };
-    EXPECT_EQ(pc.run(), 0);  // standard input ends before the entry is complete
+    // The name is typed at the keyboard; the drop file's directory is missing.
+    pc.keyboard.type("Ace<Enter>", true);
+    pc.keyboard.type("<Enter>", false);  // pressed at the key prompt
+    pc.process.tail = " c:\\nowhere\\";
+    EXPECT_EQ(pc.run(), 0);
     EXPECT_TRUE(checked);
     EXPECT_EQ(pc.process.pauses, 1);
-    EXPECT_TRUE(endsWith(pc.stdio.output,
-                         reportLine("Input past end of file", "0000:0009") + keyPrompt))
+    EXPECT_TRUE(endsWith(pc.stdio.output, reportLine("Path not found", "0000:000A") + keyPrompt))
         << pc.stdio.output;
     EXPECT_EQ(pc.lastRun().lifecycle.currentFailure, FailureState::Numbered);
-    EXPECT_EQ(pc.lastRun().lifecycle.currentCode, failure::inputPastEndOfFile);
+    EXPECT_EQ(pc.lastRun().lifecycle.currentCode, failure::pathNotFound);
     expectPutBack(pc, before);
 }
 
 TEST(Termination, BreakingChecksOffStaysOff) {
     SimPc pc;
+    pc.keyboard.type("Ace<Enter>", true);
     pc.process.breakChecking = false;
     pc.run();
     EXPECT_FALSE(pc.process.breakChecking);
@@ -170,6 +174,7 @@ TEST(Termination, BreakingChecksOffStaysOff) {
 
 // The lifecycle on its own, on a Run built by the test.
 struct Direct {
+    Direct() { pc.keyboard.type("<Enter>", false); }  // answers the key prompt
     SimPc pc;
     Platform platform = pc.platform();
     Run run{platform};
