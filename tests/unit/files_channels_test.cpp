@@ -31,9 +31,8 @@ struct Bench {
         pc.files.setCurrentDirectory('C', "GAMES");
         pc.files.addDirectory("C:\\BBS");
         pc.stdio.outputRedirected = true;
+        run->console.testRedirection();  // so that a failure asks for no key
         pc.files.stamp = [this] { return run->lifecycle.currentCode; };
-        // Keys pressed at the key prompt, one for each failure a test raises.
-        for (int i = 0; i < 16; ++i) pc.keyboard.type("<Enter>", false);
     }
     Bench(const Bench&) = delete;
 

@@ -105,7 +105,7 @@ TEST(QualifyFileName, FromTheRootAndAnotherCurrentDrive) {
 
 TEST(QualifyFileName, FailuresAreRaisedBeforeAnyChannelCheck) {
     sim::SimPc pc;
-    pc.keyboard.type("<Enter><Enter><Enter>", false);  // one for each case's key prompt
+    pc.stdio.outputRedirected = true;
     Platform p = pc.platform();
     auto run = std::make_unique<kestrin::Run>(p);
     struct Case {
@@ -119,6 +119,7 @@ TEST(QualifyFileName, FailuresAreRaisedBeforeAnyChannelCheck) {
     };
     for (const auto& c : cases) {
         run = std::make_unique<kestrin::Run>(p);
+        run->console.testRedirection();  // so that a failure asks for no key
         try {
             run->files.openFile(textOf(c.name), c.channel, -1, 2);
             ADD_FAILURE() << c.name << " opened";

@@ -50,7 +50,12 @@ Adapter SimDisplay::adapter() { return kind; }
 void SimDisplay::setMode(uint8_t m) {
     ++modeSets;
     mode = m;
-    resize(columnsOfMode(m), 25);
+    if (fixedSize) {
+        for (auto& c : memory) c = Cell{};
+        for (auto& cur : cursors) cur = BiosCursor{0, 0, 0};
+    } else {
+        resize(columnsOfMode(m), 25);
+    }
     if (fontRowsGiven > 0) fontRowsGiven = 25;
     page = 0;
     shape = m == 7 ? 0x0B0C : 0x0607;

@@ -65,6 +65,9 @@ public:
     uint8_t mode = 3;
     uint8_t page = 0;
     Adapter kind = Adapter::Vga;
+    // A display whose size no mode set changes (a terminal's): a mode set
+    // only clears it.
+    bool fixedSize = false;
     int fontRowsGiven = -1;  // what 1130h reports: -1 the real rows, 0 no font information
     uint16_t shape = 0x0607;
     BiosCursor cursors[pageCount]{};

@@ -155,7 +155,12 @@ DosResult SimFiles::closeHandle(uint16_t handle) {
     const auto open = handles_.find(handle);
     const std::string name = open == handles_.end() ? std::string() : open->second.name;
     DosResult r;
-    if (injected(SimCall::Close, r)) return record(SimCall::Close, name, handle, 0, r);
+    if (injected(SimCall::Close, r)) {
+        // DOS's close refuses only a handle it does not hold, so after a plain
+        // error the handle is gone; a critical error abandons the close half-way.
+        if (!r.critical && open != handles_.end()) handles_.erase(open);
+        return record(SimCall::Close, name, handle, 0, r);
+    }
     if (open == handles_.end()) return record(SimCall::Close, name, handle, 0, fail(dosError::invalidHandle));
     handles_.erase(open);
     return record(SimCall::Close, name, handle, 0, DosResult::success(0));

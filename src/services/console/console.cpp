@@ -34,6 +34,8 @@ void Console::setUpConsole() {
     s.width = found.columns;
     const uint8_t fontRows = video.fontRows();
     s.rows = fontRows ? fontRows : 25;
+    s.startWidth = s.width;
+    s.startRows = s.rows;
     s.graphics = isGraphicsMode(s.mode);
     if (s.graphics) {
         if (s.width < 8) s.width = 80;
@@ -142,17 +144,23 @@ void Console::adoptOwnMode() {
     Video& video = run_.platform.video;
     ConsoleState& s = state;
     s.ownModePending = false;
-    s.ownModeSet = true;
     s.scrollPending = false;
-    s.mode = video.adapter() == Adapter::Mda || s.startMode == 7 ? 7 : 3;
-    video.setMode(s.mode);
+    // The nearest standard text mode: monochrome stays monochrome, 40 columns stay 40.
+    uint8_t own = s.width == 40 ? 1 : 3;
+    if (video.adapter() == Adapter::Mda || s.startMode == 7) own = 7;
+    video.setMode(own);
     const VideoMode now = video.getMode();
+    s.mode = static_cast<uint8_t>(now.mode & 0x7F);
     s.page = now.page;
-    s.width = now.columns == 40 ? 40 : 80;
-    s.rows = 25;  // what a mode set gives
-    s.windowBottom = 24;
+    s.width = now.columns;
+    const uint8_t fontRows = video.fontRows();
+    s.rows = fontRows ? fontRows : 25;
+    s.windowBottom = static_cast<uint8_t>(s.rows - 1);
     s.pageOffset = video.pageOffset();
     s.cursorRow = s.cursorColumn = 1;
+    // A display that cannot change (a terminal of its own size) has nothing
+    // to be set back at the end.
+    s.ownModeSet = s.mode != s.startMode || s.width != s.startWidth || s.rows != s.startRows;
     if (s.mode == 7) {
         s.normalShape = 0x0C0C;
         s.insertShape = 0x040C;

@@ -39,6 +39,8 @@ struct ConsoleState {
     uint8_t mode = 3;            // BIOS video mode in use
     uint8_t startMode = 3;       // as found at start
     uint8_t startPage = 0;
+    uint8_t startWidth = 80;
+    uint8_t startRows = 25;
     bool graphics = false;       // a graphics mode: characters through BIOS 09h
     bool cga = false;            // stores wait for a retrace
     bool used = false;           // a display operation has run

@@ -1,0 +1,4 @@
+cd SUB\DEEP
+D:\DOSCHECK C:\DIR.TXT dir Y
+cd \
+D:\DOSCHECK C:\ROOT.TXT dir Y

@@ -1,0 +1,4 @@
+set NO87=hello world
+D:\DOSCHECK ENV.TXT env NO87
+set NO87=
+D:\DOSCHECK NONE.TXT env NO87

@@ -1,0 +1,1 @@
+D:\DOSCHECK PROC.TXT process

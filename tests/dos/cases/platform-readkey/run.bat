@@ -1,0 +1,1 @@
+D:\KEYS K.TXT D:\DOSCHECK.COM C:\RK.TXT readkey

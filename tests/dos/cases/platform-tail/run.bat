@@ -1,0 +1,1 @@
+D:\DOSCHECK TAIL.TXT tail  c:\bbs\x

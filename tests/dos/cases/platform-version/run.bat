@@ -1,0 +1,5 @@
+D:\DOSCHECK V50.TXT ver
+ver set 3 0
+D:\DOSCHECK V30.TXT ver
+ver set 2 10
+D:\DOSCHECK V210.TXT ver

@@ -1,0 +1,1 @@
+D:\DOSCHECK CGA.TXT video

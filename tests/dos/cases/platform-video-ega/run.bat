@@ -1,0 +1,1 @@
+D:\DOSCHECK EGA.TXT video

@@ -1,0 +1,191 @@
+#!/usr/bin/env bash
+# DOSBox harness for the cases in tests/dos/cases (format: cases/README.md).
+#
+#   dosbox_cases.sh run   WORK BIN POSIX CASE_DIR...   run the cases in DOSBox
+#   dosbox_cases.sh check WORK BIN POSIX CASE_DIR      check one case's results
+#
+# run copies each case's drive/ into its own folder, runs prepare.sh where a
+# case has one, and batches the cases into DOSBox sessions (cases with the
+# same conf share a session, at most $per_session each), which run in
+# parallel, each headless with its own conf, folder and HOME, under timeout.
+# In a session each case gets its folder as drive C: (D: holds BIN: KESTRIN.COM
+# and the helpers, and is on the PATH), a fresh text screen, and the DOS
+# version 5.0 back afterwards.
+set -uo pipefail
+
+mode=$1 work=$2 bin=$3 posix=$4
+shift 4
+per_session=6
+dosbox_timeout=30
+
+crlf() { sed -e 's/\r$//' -e 's/$/\r/' "$1"; }
+
+run_cases() {
+    rm -rf "$work"
+    mkdir -p "$work/map"
+    declare -A group_of_conf=()
+    declare -A count_in=()
+    local groups=0 case name conf key g s
+    for case in "$@"; do
+        name=$(basename "$case")
+        conf=""
+        [ -f "$case/conf" ] && conf=$(cat "$case/conf")
+        key=$(printf '%s' "$conf" | md5sum | cut -c1-12)
+        g=${group_of_conf[$key]:-}
+        if [ -z "$g" ] || [ "${count_in[$g]}" -ge "$per_session" ]; then
+            groups=$((groups + 1))
+            g=$groups
+            group_of_conf[$key]=$g
+            count_in[$g]=0
+            s="$work/s$g"
+            mkdir -p "$s/home"
+            {
+                printf '[sdl]\noutput=surface\nusescancodes=false\n'
+                printf '[dosbox]\nmachine=svga_s3\nmemsize=16\n'
+                printf '[cpu]\ncore=auto\ncycles=max\n'
+                printf '[mixer]\nnosound=true\n[speaker]\npcspeaker=false\ntandy=off\ndisney=false\n'
+                printf '[sblaster]\nsbtype=none\n[gus]\ngus=false\n[midi]\nmpu401=none\nmididevice=none\n'
+                [ -n "$conf" ] && printf '%s\n' "$conf"
+                printf '[autoexec]\n@echo off\nmount d "%s"\npath D:\\\n' "$s/bin"
+            } > "$s/dosbox.conf"
+            cp -r "$bin" "$s/bin"
+        fi
+        s="$work/s$g"
+        count_in[$g]=$((count_in[$g] + 1))
+        local drive="$s/c${count_in[$g]}"
+        mkdir -p "$drive"
+        [ -d "$case/drive" ] && cp -r "$case/drive/." "$drive/"
+        { printf '@echo off\r\n'; crlf "$case/run.bat"; } > "$drive/RUN.BAT"
+        printf '%s\n%s\n' "$s" "$drive" > "$work/map/$name"
+        if [ -f "$case/prepare.sh" ]; then
+            if ! (cd "$drive" && DRIVE="$drive" CASE="$case" DOS_BIN="$bin" KESTRIN_POSIX="$posix" \
+                    bash "$case/prepare.sh") > "$work/map/$name.prepare" 2>&1; then
+                echo "prepare failed" >> "$work/map/$name.prepare"
+            fi
+        fi
+        {
+            printf 'mount c "%s"\nc:\nD:\\VMODE T\ncls\ncall RUN.BAT\n' "$drive"
+            printf 'echo done> C:\\_DONE.TXT\nz:\nmount -u c\nver set 5 0\n'
+        } >> "$s/dosbox.conf"
+    done
+    local start=$SECONDS
+    for ((g = 1; g <= groups; g++)); do
+        s="$work/s$g"
+        printf 'exit\n' >> "$s/dosbox.conf"
+        (
+            cd "$s" && HOME="$s/home" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
+                timeout -k 5 "$dosbox_timeout" dosbox -conf "$s/dosbox.conf" -noconsole \
+                > "$s/dosbox.log" 2>&1
+            echo $? > "$s/status"
+        ) &
+    done
+    wait
+    local failed=0
+    for ((g = 1; g <= groups; g++)); do
+        [ "$(cat "$work/s$g/status")" = 0 ] || { echo "session s$g failed: status $(cat "$work/s$g/status")"; failed=1; }
+    done
+    echo "$# cases in $groups DOSBox sessions, $((SECONDS - start)) s"
+    return $failed
+}
+
+# The host file for a DOS path (DOS names are case-insensitive; DOSBox makes
+# new host files upper-case).
+find_dos_path() {
+    local root=$1 rel=$2 dir=$1 part found
+    IFS='/' read -ra parts <<< "$rel"
+    for part in "${parts[@]}"; do
+        found=$(find "$dir" -mindepth 1 -maxdepth 1 -iname "$part" -print -quit 2>/dev/null)
+        [ -n "$found" ] || return 1
+        dir=$found
+    done
+    printf '%s\n' "$dir"
+}
+
+# The characters of a screen dump as text rows, trailing blanks dropped.
+screen_rows() {
+    perl -e 'my ($f, $w) = @ARGV; open my $h, "<:raw", $f or die; local $/; my $d = <$h>;
+             my $n = length($d) / 2; for (my $r = 0; $r * $w < $n; $r++) {
+               my $row = ""; for my $c (0 .. $w - 1) { $row .= substr($d, 2 * ($r * $w + $c), 1); }
+               $row =~ s/ +$//; print "$row\n"; }' "$1" "$2"
+}
+
+check_case() {
+    local case=$1 name fail=0
+    name=$(basename "$case")
+    if [ ! -f "$work/map/$name" ]; then
+        echo "$name was not run (dosbox.run must run first)"
+        return 1
+    fi
+    local session drive
+    session=$(sed -n 1p "$work/map/$name")
+    drive=$(sed -n 2p "$work/map/$name")
+    if [ -s "$work/map/$name.prepare" ]; then cat "$work/map/$name.prepare"; fi
+    if grep -q 'prepare failed' "$work/map/$name.prepare" 2>/dev/null; then return 1; fi
+    if [ ! -f "$drive/_DONE.TXT" ]; then
+        echo "FAIL: the case did not finish (session status $(cat "$session/status" 2>/dev/null))"
+        tail -5 "$session/dosbox.log"
+        return 1
+    fi
+    if [ -d "$case/expect" ]; then
+        while IFS= read -r -d '' want; do
+            local rel=${want#"$case/expect/"} got
+            if ! got=$(find_dos_path "$drive" "$rel"); then
+                echo "FAIL: $rel was not written"
+                fail=1
+            elif ! cmp -s "$want" "$got"; then
+                echo "FAIL: $rel differs (expected, then got):"
+                od -c "$want" | head -20
+                od -c "$got" | head -20
+                fail=1
+            fi
+        done < <(find "$case/expect" -type f -print0 | sort -z)
+    fi
+    if [ -f "$case/absent" ]; then
+        while IFS= read -r rel; do
+            [ -n "$rel" ] || continue
+            if find_dos_path "$drive" "$rel" > /dev/null; then
+                echo "FAIL: $rel exists"
+                fail=1
+            fi
+        done < "$case/absent"
+    fi
+    if [ -f "$case/screen.txt" ]; then
+        local size width rows dump
+        size=$(head -1 "$case/screen.txt")
+        width=${size%x*}
+        rows=${size#*x}
+        if ! dump=$(find_dos_path "$drive" SCREEN.DMP); then
+            echo "FAIL: no SCREEN.DMP (run D:\\SCRDUMP SCREEN.DMP in run.bat)"
+            fail=1
+        elif [ "$(stat -c %s "$dump")" != $((width * rows * 2)) ]; then
+            echo "FAIL: SCREEN.DMP holds $(stat -c %s "$dump") bytes, not $width x $rows cells"
+            fail=1
+        else
+            local want_rows got_rows
+            want_rows=$(tail -n +2 "$case/screen.txt"; for ((i = $(tail -n +2 "$case/screen.txt" | wc -l); i < rows; i++)); do echo; done)
+            got_rows=$(screen_rows "$dump" "$width")
+            if [ "$want_rows" != "$got_rows" ]; then
+                echo "FAIL: the screen differs:"
+                diff <(printf '%s\n' "$want_rows") <(printf '%s\n' "$got_rows")
+                fail=1
+            fi
+        fi
+    fi
+    if [ -f "$case/check.sh" ]; then
+        local scratch="$work/check-$name"
+        rm -rf "$scratch" && mkdir -p "$scratch"
+        if ! (cd "$scratch" && RESULT="$drive" CASE="$case" DOS_BIN="$bin" KESTRIN_POSIX="$posix" \
+                bash "$case/check.sh"); then
+            echo "FAIL: check.sh"
+            fail=1
+        fi
+    fi
+    [ $fail = 0 ] && echo "PASS $name"
+    return $fail
+}
+
+case $mode in
+    run) run_cases "$@" ;;
+    check) check_case "$1" ;;
+    *) echo "usage: $0 run|check WORK BIN POSIX CASE..." >&2; exit 2 ;;
+esac
