@@ -29,6 +29,13 @@ public:
         length_ = static_cast<uint8_t>(count);
     }
 
+    // From characters; anything past the capacity is cut.
+    constexpr Text(const char* chars, std::size_t count) {
+        if (count > capacity) count = capacity;
+        for (std::size_t i = 0; i < count; ++i) bytes_[i] = static_cast<uint8_t>(chars[i]);
+        length_ = static_cast<uint8_t>(count);
+    }
+
     constexpr std::size_t length() const { return length_; }
     constexpr bool empty() const { return length_ == 0; }
     constexpr const uint8_t* data() const { return bytes_; }
@@ -65,7 +72,25 @@ public:
 
 private:
     uint8_t length_ = 0;
-    uint8_t bytes_[capacity] = {};
+    uint8_t bytes_[capacity];  // only the first length_ bytes mean anything
+};
+
+// A constant text stored as its characters alone (a Text would take 256
+// bytes of the DOS program for every constant); it becomes a Text where one
+// is needed.
+class TextLiteral {
+public:
+    template <std::size_t N>
+    consteval TextLiteral(const char (&literal)[N])  // NOLINT: implicit on purpose
+        : chars_(literal), length_(N - 1) {
+        static_assert(N - 1 <= Text::capacity, "literal too long for a Text");
+    }
+    constexpr operator Text() const { return Text(chars_, length_); }  // NOLINT
+    constexpr std::size_t length() const { return length_; }
+
+private:
+    const char* chars_;
+    std::size_t length_;
 };
 
 }  // namespace kestrin

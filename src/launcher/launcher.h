@@ -11,12 +11,12 @@ namespace kestrin {
 
 class LauncherServices;
 
-inline constexpr Text configFileName{"config.qdr"};
+inline constexpr TextLiteral configFileName{"config.qdr"};
 inline constexpr uint16_t configRecordLength = 204;
 inline constexpr int32_t configRecordNumber = 1;
-inline constexpr Text bannerText{"KESTRIN v1.01.  Runs Quandor #2 straight from DOS."};
-inline constexpr Text namePrompt{"What name will you use for the game"};
-inline constexpr Text dropFileName{"Door.Sys"};
+inline constexpr TextLiteral bannerText{"KESTRIN v1.01.  Runs Quandor #2 straight from DOS."};
+inline constexpr TextLiteral namePrompt{"What name will you use for the game"};
+inline constexpr TextLiteral dropFileName{"Door.Sys"};
 
 // The sysop-name field: the last 32 bytes of the 204-byte record.
 inline constexpr std::size_t sysopNameFieldOffset = 172;

@@ -1,6 +1,10 @@
 #pragma once
-// The terminal as the keyboard: bytes from /dev/tty decoded into BIOS key words.
+// The terminal as the keyboard: bytes from /dev/tty decoded into BIOS key
+// words. The keyboard counts as not enhanced. SIGINT from outside is the
+// Ctrl-Break key (0000h); so is a terminal that is gone or was never there,
+// so that the run ends through the break instead of waiting forever.
 
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/keyboard.h"
@@ -9,10 +13,34 @@ namespace kestrin::posix {
 
 class PosixKeyboard final : public Keyboard {
 public:
-    bool keyWaiting(bool) override { return false; }
-    uint16_t readKey(bool) override { return 0x1C0D; }
+    // How long a lone Esc waits for the rest of a sequence.
+    static constexpr int escapeTimeoutMs = 50;
+
+    PosixKeyboard() = default;                          // the terminal of PosixTty
+    explicit PosixKeyboard(int fd) : fixedFd_(fd) {}    // a given descriptor (tests, tools)
+
+    bool keyWaiting(bool enhanced) override;
+    uint16_t readKey(bool enhanced) override;
     uint8_t keyboardStatusByte() override { return 0; }
     uint8_t machineModel() override { return 0xFC; }
+
+private:
+    int fd() const;
+    // Reads what the terminal has, waiting at most timeoutMs (-1: no limit).
+    void fill(int timeoutMs);
+    // Decodes the next key from the buffer into key_; false while the bytes
+    // so far only begin one.
+    bool decodeNext();
+    int escapeWaitLeft() const;
+
+    int fixedFd_ = -2;
+    uint8_t buffer_[64] = {};
+    std::size_t count_ = 0;
+    bool haveKey_ = false;
+    uint16_t key_ = 0;
+    bool ended_ = false;         // end of file or an error on the terminal
+    long long prefixSince_ = -1;  // when the buffer's unfinished prefix was first seen
+    long long idleSince_ = -1;    // when polling first found nothing
 };
 
 }  // namespace kestrin::posix

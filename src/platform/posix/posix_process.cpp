@@ -1,12 +1,117 @@
 #include "platform/posix/posix_process.h"
 
+#include <errno.h>
+#include <signal.h>
+#include <time.h>
 #include <unistd.h>
 
 #include "platform/posix/posix_signals.h"
+#include "platform/posix/posix_tty.h"
 
 extern char** environ;
 
 namespace kestrin::posix {
+
+volatile std::sig_atomic_t breakRequested = 0;
+volatile std::sig_atomic_t redrawRequested = 0;
+
+namespace {
+
+// Requests to end the process from outside. Held back while the drop file is
+// open, so that none leaves it half written.
+constexpr int endingSignals[] = {SIGTERM, SIGHUP, SIGQUIT};
+constexpr int crashSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGABRT, SIGFPE};
+// Other signals whose default action ends the process: the terminal goes back
+// first for them too.
+constexpr int otherEndingSignals[] = {SIGALRM, SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF,
+                                      SIGXCPU, SIGXFSZ, SIGSYS, SIGTRAP};
+
+// A crash from a stack overflow has no stack left to run its handler on.
+alignas(16) constinit char alternateStack[64 * 1024];
+
+// Everything below runs inside signal handlers: async-signal-safe calls only.
+
+// Puts the terminal back, then lets the signal take its default action, so
+// that the exit status is the signal's.
+void endBySignal(int sig) {
+    PosixTty::restore();
+    struct sigaction dfl {};
+    dfl.sa_handler = SIG_DFL;
+    sigemptyset(&dfl.sa_mask);
+    sigaction(sig, &dfl, nullptr);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, sig);
+    sigprocmask(SIG_UNBLOCK, &only, nullptr);
+    raise(sig);
+    _exit(128 + sig);  // not reached: the default action of each of these ends the process
+}
+
+void onBreak(int) { breakRequested = 1; }
+void onResize(int) { redrawRequested = 1; }
+
+// Stopping hands the terminal to the shell as the user had it.
+void onStop(int) {
+    const int savedErrno = errno;
+    PosixTty::restore();
+    struct sigaction dfl {};
+    dfl.sa_handler = SIG_DFL;
+    sigemptyset(&dfl.sa_mask);
+    sigaction(SIGTSTP, &dfl, nullptr);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, SIGTSTP);
+    sigprocmask(SIG_UNBLOCK, &only, nullptr);
+    raise(SIGTSTP);  // stops here until SIGCONT
+    struct sigaction again {};
+    again.sa_handler = onStop;
+    sigemptyset(&again.sa_mask);
+    again.sa_flags = SA_RESTART;
+    sigaction(SIGTSTP, &again, nullptr);
+    errno = savedErrno;
+}
+
+void onContinue(int) {
+    const int savedErrno = errno;
+    PosixTty::enterRaw();
+    redrawRequested = 1;
+    errno = savedErrno;
+}
+
+void install(int sig, void (*handler)(int), int flags) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = flags;
+    sigaction(sig, &action, nullptr);
+}
+
+sigset_t heldSignals() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int sig : endingSignals) sigaddset(&set, sig);
+    sigaddset(&set, SIGINT);
+    return set;
+}
+
+}  // namespace
+
+void PosixProcess::installSignalHandlers() {
+    stack_t stack{};
+    stack.ss_sp = alternateStack;
+    stack.ss_size = sizeof alternateStack;
+    sigaltstack(&stack, nullptr);
+
+    install(SIGPIPE, SIG_IGN, 0);
+    // Not restarted: a wait for the terminal returns, and the keyboard sees the break.
+    install(SIGINT, onBreak, 0);
+    install(SIGWINCH, onResize, SA_RESTART);
+    install(SIGTSTP, onStop, SA_RESTART);
+    install(SIGCONT, onContinue, SA_RESTART);
+    for (int sig : endingSignals) install(sig, endBySignal, 0);
+    for (int sig : crashSignals) install(sig, endBySignal, SA_ONSTACK);
+    for (int sig : otherEndingSignals) install(sig, endBySignal, 0);
+}
 
 // DOS hands the program the text after its name: each argument preceded by
 // one blank, at most 126 bytes, ended by a carriage return.
@@ -30,12 +135,22 @@ bool PosixProcess::environmentString(uint16_t index, Text& out) {
     return false;
 }
 
-void PosixProcess::exit(uint8_t status) { ::_exit(status); }
-void PosixProcess::exitDos1() { ::_exit(0); }
+void PosixProcess::keyPromptPause() {
+    struct timespec left {0, keyPromptPauseMilliseconds * 1000000L};
+    while (nanosleep(&left, &left) != 0 && errno == EINTR) {
+    }
+}
 
-}  // namespace kestrin::posix
+void PosixProcess::holdInterruptions(bool hold) {
+    const sigset_t set = heldSignals();
+    sigprocmask(hold ? SIG_BLOCK : SIG_UNBLOCK, &set, nullptr);
+}
 
-namespace kestrin::posix {
-volatile std::sig_atomic_t breakRequested = 0;
-volatile std::sig_atomic_t redrawRequested = 0;
+void PosixProcess::exit(uint8_t status) {
+    PosixTty::restore();
+    ::_exit(status);
+}
+
+void PosixProcess::exitDos1() { exit(0); }
+
 }  // namespace kestrin::posix

@@ -1,6 +1,14 @@
 #pragma once
 // The process on POSIX: arguments as a DOS command tail, the environment,
-// signals, and the exit.
+// signals, the key prompt's pause, and the exit.
+//
+// Signals: SIGPIPE is ignored (a write to a closed standard output is one
+// whose result nobody looks at); SIGINT becomes the Ctrl-Break key; SIGWINCH
+// asks for a redraw; SIGTSTP leaves raw mode before stopping and SIGCONT
+// enters it again; TERM, HUP and QUIT, and the crashes (SEGV, BUS, ILL,
+// ABRT, FPE) and the other signals that end a process by default, put the
+// terminal back and then end the process by the signal.
+// No signal is turned into a failure of the run.
 
 #include <cstdint>
 
@@ -12,10 +20,19 @@ class PosixProcess final : public Process {
 public:
     PosixProcess(int argc, char** argv) : argc_(argc), argv_(argv) {}
 
+    // Installs the signal handlers above; once, before the program starts.
+    static void installSignalHandlers();
+
+    // The key prompt's pause: long enough to drop a key struck by accident
+    // as the prompt appears, short enough not to be noticed as a wait.
+    static constexpr long keyPromptPauseMilliseconds = 250;
+
     DosVersion dosVersion() override { return DosVersion{5, 0}; }
     void commandTail(uint8_t (&tail)[127]) override;
     bool environmentString(uint16_t index, Text& out) override;
     void shrinkMemory() override {}
+    // No DOS Ctrl-Break checking and no vectors here: Ctrl-C arrives as a
+    // byte from the raw terminal, SIGINT as the Ctrl-Break key.
     bool ctrlBreakChecking() override { return false; }
     void setCtrlBreakChecking(bool) override {}
     uint32_t getVector(uint8_t) override { return 0; }
@@ -23,8 +40,8 @@ public:
     uint32_t handlerAddress(Handler) override { return 0; }
     bool coprocessorFitted() override { return true; }
     Location callLocation(uint8_t site, const void*) override { return Location{0, site}; }
-    void keyPromptPause() override {}
-    void holdInterruptions(bool) override {}
+    void keyPromptPause() override;
+    void holdInterruptions(bool hold) override;
     [[noreturn]] void exit(uint8_t status) override;
     [[noreturn]] void exitDos1() override;
 

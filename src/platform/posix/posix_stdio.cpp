@@ -1,18 +1,31 @@
 #include "platform/posix/posix_stdio.h"
 
 #include <errno.h>
+#include <termios.h>
 #include <unistd.h>
 
+#include "platform/posix/posix_display.h"
+#include "platform/posix/posix_signals.h"
+#include "platform/posix/posix_tty.h"
+
 namespace kestrin::posix {
+
+PosixStdio::PosixStdio(PosixDisplay& display, PosixKeyboard& keyboard)
+    : display_(display),
+      keyboard_(keyboard),
+      outputAtTerminal_(::isatty(1) == 1),
+      inputAtTerminal_(::isatty(0) == 1) {}
 
 // A POSIX text file ends its lines with a line feed alone: deliver it as the
 // carriage return a DOS file would hold. A line feed right after a carriage
 // return is skipped here, when it is read, never by reading ahead, so that an
 // accepted entry does not wait on the next byte of a slow pipe.
 DosResult PosixStdio::readInputByte(uint8_t& byte) {
+    display_.present();  // the screen is up to date before any wait for input
     for (;;) {
         uint8_t b = 0;
         ssize_t n = ::read(0, &b, 1);
+        if (inputAtTerminal_) display_.forgetTerminal();  // the kernel echoed the line
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return DosResult::success(0);
         bool afterCr = lastWasCarriageReturn_;
@@ -26,7 +39,16 @@ DosResult PosixStdio::readInputByte(uint8_t& byte) {
     }
 }
 
+// Standard output at the terminal is DOS's console device: once the console
+// has drawn, the bytes land at the display's cursor through the shadow
+// buffer, so the two never drift apart. Before that, and when redirected,
+// they go out as they are.
 DosResult PosixStdio::writeOutput(const void* bytes, uint16_t count) {
+    if (outputAtTerminal_ && display_.live()) {
+        display_.teletype(static_cast<const uint8_t*>(bytes), count);
+        display_.present();
+        return DosResult::success(count);
+    }
     const char* p = static_cast<const char*>(bytes);
     uint16_t done = 0;
     while (done < count) {
@@ -43,7 +65,29 @@ DosResult PosixStdio::deviceInformation(uint16_t handle) {
 }
 
 void PosixStdio::directOutput(uint8_t byte) { writeOutput(&byte, 1); }
-void PosixStdio::flushKeyboard() {}
-uint8_t PosixStdio::flushAndReadKey() { return 13; }
+
+void PosixStdio::flushKeyboard() {
+    if (PosixTty::fd() >= 0) ::tcflush(PosixTty::fd(), TCIFLUSH);
+}
+
+// The key prompt's key: anything typed before it is dropped; one read of the
+// terminal in raw mode takes a key (a whole escape sequence, if it is one).
+uint8_t PosixStdio::flushAndReadKey() {
+    display_.present();
+    const int fd = PosixTty::fd();
+    if (fd < 0) return 0;  // no terminal: no key will ever come
+    PosixTty::enterRaw();
+    ::tcflush(fd, TCIFLUSH);
+    uint8_t keys[32];
+    for (;;) {
+        const ssize_t n = ::read(fd, keys, sizeof keys);
+        if (n > 0) return keys[0];
+        if (n < 0 && errno == EINTR && !breakRequested) {
+            display_.present();  // a resize or a return from the background
+            continue;
+        }
+        return 0;
+    }
+}
 
 }  // namespace kestrin::posix

@@ -12,8 +12,7 @@ class PosixKeyboard;
 
 class PosixStdio final : public StandardIo {
 public:
-    PosixStdio(PosixDisplay& display, PosixKeyboard& keyboard)
-        : display_(display), keyboard_(keyboard) {}
+    PosixStdio(PosixDisplay& display, PosixKeyboard& keyboard);
 
     DosResult readInputByte(uint8_t& byte) override;
     DosResult writeOutput(const void* bytes, uint16_t count) override;
@@ -25,6 +24,8 @@ public:
 private:
     PosixDisplay& display_;
     PosixKeyboard& keyboard_;
+    bool outputAtTerminal_;
+    bool inputAtTerminal_;
     bool lastWasCarriageReturn_ = false;
 };
 

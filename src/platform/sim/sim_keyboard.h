@@ -1,9 +1,13 @@
 #pragma once
 // The simulated keyboard: a queue of BIOS key words. Each key says whether it
-// was typed ahead (already waiting) or arrives only after the previous read.
+// was typed ahead (already waiting) or arrives only after the previous read,
+// while the program waits for it.
 
 #include <cstdint>
 #include <deque>
+#include <stdexcept>
+#include <string_view>
+#include <vector>
 
 #include "platform/keyboard.h"
 
@@ -14,16 +18,50 @@ struct SimKey {
     bool typedAhead = true;
 };
 
+// The program waits for a key and the test has none left: a real machine
+// would wait forever, so the test ends here, loudly.
+struct KeysExhausted : std::logic_error {
+    KeysExhausted() : std::logic_error("the program waits for a key and the test gave no more") {}
+};
+
+// Builds keys from a symbolic string: plain characters stand for themselves
+// (with their US-layout scan codes), <Name> for a named key: Enter Esc Tab BS
+// Left Right Up Down Home End PgUp PgDn Ins Del Break, C-x for Ctrl (C-a..C-z,
+// C-Left, C-Right, C-End, C-Home, C-PgUp, C-PgDn, C-Enter, C-BS, C-2, C-PrtSc,
+// C-\ C-] C-^ C-_), A-x for Alt with a letter, digit, - or =, F1..F12 with
+// optional S-, C- or A-, S-Tab, lt for '<', and 0xHHHH for any key word.
+// Throws std::invalid_argument for a name it does not know.
+std::vector<SimKey> keys(std::string_view spec, bool typedAhead);
+
 class SimKeyboard final : public Keyboard {
 public:
+    // A key that is not typed ahead arrives once the program has polled this
+    // many times in a row and found nothing: it is then in its wait loop.
+    static constexpr int pollsBeforeArrival = 2;
+
     bool keyWaiting(bool enhanced) override;
     uint16_t readKey(bool enhanced) override;
     uint8_t keyboardStatusByte() override;
     uint8_t machineModel() override;
 
+    void type(std::string_view spec, bool typedAhead) {
+        for (const SimKey& k : sim::keys(spec, typedAhead)) keys.push_back(k);
+    }
+    // Discards the keys waiting in the buffer (DOS 0C00h and 0C07h): those
+    // typed ahead and one that has arrived; keys still to come stay.
+    void discardWaiting();
+
     std::deque<SimKey> keys;
     uint8_t statusByte = 0;
     uint8_t model = 0xFC;
+
+    int reads = 0;  // keys read so far
+
+private:
+    bool frontWaiting() const;
+
+    int emptyPolls_ = 0;
+    bool arrived_ = false;
 };
 
 }  // namespace kestrin::sim

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -37,14 +38,21 @@ public:
     [[noreturn]] void exit(uint8_t status) override;
     [[noreturn]] void exitDos1() override;
 
+    // The handler address that handlerAddress gives for a handler.
+    static constexpr uint32_t handlerBase = 0x10000000u;
+
     DosVersion version{5, 0};
     std::string tail;  // the bytes after the program's name; a 13 is put after them
     std::vector<std::string> environment;
-    bool breakChecking = true;
+    bool breakChecking = true;  // DOS's own setting, as the run found it
     bool coprocessor = true;
     bool interruptionsHeld = false;
+    int memoryShrinks = 0;
     int pauses = 0;
-    std::array<uint32_t, 256> vectors{};
+    // Runs inside the key prompt's pause: a test puts keys "pressed during the
+    // pause" into the keyboard here, or looks at the machine mid-run.
+    std::function<void()> duringPause;
+    std::array<uint32_t, 256> vectors{};  // each starts as a distinct address
 };
 
 }  // namespace kestrin::sim

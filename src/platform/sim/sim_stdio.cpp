@@ -12,17 +12,35 @@ DosResult SimStdio::readInputByte(uint8_t& byte) {
 }
 
 DosResult SimStdio::writeOutput(const void* bytes, uint16_t count) {
-    output.append(static_cast<const char*>(bytes), count);
+    ++writes;
+    const auto* p = static_cast<const uint8_t*>(bytes);
+    output.append(reinterpret_cast<const char*>(p), count);
+    if (!outputRedirected)
+        for (uint16_t i = 0; i < count; ++i) display_.teletype(p[i]);
     return DosResult::success(count);
 }
 
 DosResult SimStdio::deviceInformation(uint16_t handle) {
     bool redirected = handle == 0 ? inputRedirected : outputRedirected;
-    return DosResult::success(redirected ? 0x0002 : 0x80D3);
+    return DosResult::success(redirected ? redirectedInfo : 0x80D3);
 }
 
-void SimStdio::directOutput(uint8_t byte) { output.push_back(static_cast<char>(byte)); }
-void SimStdio::flushKeyboard() {}
-uint8_t SimStdio::flushAndReadKey() { return 13; }
+void SimStdio::directOutput(uint8_t byte) {
+    output.push_back(static_cast<char>(byte));
+    if (!outputRedirected) display_.teletype(byte);
+}
+
+// Keys typed ahead are the ones already in the buffer: a flush drops them; a
+// key that arrives only after the previous read stays.
+void SimStdio::flushKeyboard() {
+    ++flushes;
+    while (!keyboard_.keys.empty() && keyboard_.keys.front().typedAhead) keyboard_.keys.pop_front();
+}
+
+uint8_t SimStdio::flushAndReadKey() {
+    flushKeyboard();
+    ++keyReads;
+    return static_cast<uint8_t>(keyboard_.readKey(false) & 0xFF);
+}
 
 }  // namespace kestrin::sim

@@ -4,29 +4,439 @@
 
 namespace kestrin {
 
-// Least form until the screen output lands: bytes go to standard output.
+namespace {
+
+constexpr uint16_t hiddenShape = 0x2707;  // start line with bit 5 set: not shown
+constexpr uint8_t lineEndByte = 13;
+
+constexpr bool isTextMode(uint8_t mode) { return mode <= 3 || mode == 7; }
+// The BIOS graphics modes from the CGA to the VGA; anything above is a
+// vendor's mode, handled like a text display of a size the console does not adopt.
+constexpr bool isGraphicsMode(uint8_t mode) { return (mode >= 4 && mode <= 6) || (mode >= 8 && mode <= 0x13); }
+constexpr bool adoptedSize(uint8_t width, uint8_t rows) {
+    return (width == 40 || width == 80) && (rows == 25 || rows == 43 || rows == 50);
+}
+
+// Status reads allowed per wait: many more than a scan line takes, so that a
+// port that never changes cannot hang the program.
+constexpr uint16_t retraceReadLimit = 0xFFFF;
+
+}  // namespace
+
+// ---- life cycle -----------------------------------------------------------
+
+void Console::setUpConsole() {
+    Video& video = run_.platform.video;
+    ConsoleState& s = state;
+    const VideoMode found = video.getMode();
+    s.mode = s.startMode = static_cast<uint8_t>(found.mode & 0x7F);  // bit 7: "memory not cleared"
+    s.page = s.startPage = found.page;
+    s.width = found.columns;
+    const uint8_t fontRows = video.fontRows();
+    s.rows = fontRows ? fontRows : 25;
+    s.startWidth = s.width;
+    s.startRows = s.rows;
+    s.graphics = isGraphicsMode(s.mode);
+    if (s.graphics) {
+        if (s.width < 8) s.width = 80;
+        if (s.rows < 2) s.rows = 25;
+    } else if (!isTextMode(s.mode) || !adoptedSize(s.width, s.rows)) {
+        s.ownModePending = true;
+    }
+    const BiosCursor cursor = video.getCursor(s.page);
+    s.startShape = cursor.shape;
+    s.cga = video.adapter() == Adapter::Cga && !s.graphics;
+    s.pageOffset = video.pageOffset();
+
+    s.textAttribute = s.blankAttribute = 7;
+    s.barShown = false;
+    s.windowTop = 1;
+    s.windowBottom = static_cast<uint8_t>(s.rows - 1);
+    s.redirectedColumn = 1;
+    if (s.mode == 7) {
+        s.normalShape = 0x0C0C;
+        s.insertShape = 0x040C;
+    } else {
+        s.normalShape = 0x0707;
+        s.insertShape = 0x0407;
+    }
+
+    s.cursorColumn = cursor.column < s.width ? static_cast<uint8_t>(cursor.column + 1) : s.width;
+    if (cursor.row + 1 >= s.rows) {
+        s.cursorRow = s.windowBottom;
+        s.scrollPending = true;
+    } else {
+        s.cursorRow = static_cast<uint8_t>(cursor.row + 1);
+    }
+
+    Process& process = run_.platform.process;
+    s.savedTimerTick = process.getVector(0x1C);
+    s.savedSpareEF = process.getVector(0xEF);
+    s.savedSpareF0 = process.getVector(0xF0);
+    process.setVector(0xEF, process.getVector(0x09));
+    process.setVector(0xF0, process.getVector(0x08));
+    s.vectorsSaved = true;
+}
+
+void Console::testRedirection() {
+    auto redirected = [this](uint16_t handle) {
+        const uint16_t info = run_.platform.stdio.deviceInformation(handle).value;
+        if (!(info & 0x80)) return true;  // a file
+        return (info & 0x03) == 0;        // a device that is not the console (NUL)
+    };
+    state.outputRedirected = redirected(1);
+    state.inputRedirected = redirected(0);
+}
+
+void Console::restoreConsole() {
+    Video& video = run_.platform.video;
+    ConsoleState& s = state;
+    if (s.used) {
+        eraseOwnCursor();
+        if (s.barShown) {
+            s.barShown = false;
+            drawFunctionKeyRow();
+        }
+        if (s.ownModeSet) {
+            // Setting the found mode back clears the screen; the cursor then
+            // starts at the top.
+            video.setMode(s.startMode);
+            s.ownModeSet = false;
+            s.cursorRow = s.cursorColumn = 1;
+        }
+        video.selectPage(s.startPage);
+        const uint8_t column = s.cursorColumn > s.width ? s.width : s.cursorColumn;
+        video.setCursorPosition(s.startPage, static_cast<uint8_t>(s.cursorRow - 1),
+                                static_cast<uint8_t>(column - 1));
+        video.setCursorShape(s.startShape);
+    }
+    if (s.vectorsSaved) {
+        Process& process = run_.platform.process;
+        process.setVector(0x1C, s.savedTimerTick);
+        process.setVector(0x09, process.getVector(0xEF));
+        process.setVector(0xEF, s.savedSpareEF);
+        process.setVector(0xF0, s.savedSpareF0);
+        s.vectorsSaved = false;
+    }
+    video.present();
+}
+
+void Console::followDirectLineEnd() {
+    state.cursorColumn = 1;
+    if (state.cursorRow < state.windowBottom) ++state.cursorRow;
+}
+
+// The first display operation takes the display over: a size the console does
+// not adopt gets a text mode of its own, the hardware cursor is hidden, and a
+// cursor found on the last row has its window scrolled up.
+void Console::prepareDisplay() {
+    if (state.used) return;
+    state.used = true;
+    if (state.ownModePending) adoptOwnMode();
+    if (!state.graphics) run_.platform.video.setCursorShape(hiddenShape);
+    if (state.scrollPending) {
+        state.scrollPending = false;
+        scrollWindow();
+    }
+}
+
+void Console::adoptOwnMode() {
+    Video& video = run_.platform.video;
+    ConsoleState& s = state;
+    s.ownModePending = false;
+    s.scrollPending = false;
+    // The nearest standard text mode: monochrome stays monochrome, 40 columns stay 40.
+    uint8_t own = s.width == 40 ? 1 : 3;
+    if (video.adapter() == Adapter::Mda || s.startMode == 7) own = 7;
+    video.setMode(own);
+    const VideoMode now = video.getMode();
+    s.mode = static_cast<uint8_t>(now.mode & 0x7F);
+    s.page = now.page;
+    s.width = now.columns;
+    const uint8_t fontRows = video.fontRows();
+    s.rows = fontRows ? fontRows : 25;
+    s.windowBottom = static_cast<uint8_t>(s.rows - 1);
+    s.pageOffset = video.pageOffset();
+    s.cursorRow = s.cursorColumn = 1;
+    // A display that cannot change (a terminal of its own size) has nothing
+    // to be set back at the end.
+    s.ownModeSet = s.mode != s.startMode || s.width != s.startWidth || s.rows != s.startRows;
+    if (s.mode == 7) {
+        s.normalShape = 0x0C0C;
+        s.insertShape = 0x040C;
+    } else {
+        s.normalShape = 0x0707;
+        s.insertShape = 0x0407;
+    }
+}
+
+// ---- output ---------------------------------------------------------------
+
 void Console::putChar(uint8_t byte) {
-    if (byte == 13) {
-        const uint8_t crlf[2] = {13, 10};
-        run_.platform.stdio.writeOutput(crlf, 2);
+    if (!state.outputRedirected) {
+        toDisplay(byte);
+    } else if (!state.editing) {
+        toStandardOutput(byte);
+    } else if (!state.inputRedirected) {
+        toDisplay(byte);
+    }
+}
+
+void Console::toStandardOutput(uint8_t byte) {
+    StandardIo& out = run_.platform.stdio;
+    if (byte == lineEndByte) {
+        const uint8_t lineEnd[2] = {13, 10};
+        out.writeOutput(lineEnd, 2);
+        state.redirectedColumn = 1;
         return;
     }
-    run_.platform.stdio.writeOutput(&byte, 1);
+    out.writeOutput(&byte, 1);
+    // Held at 255 rather than wrapped to 0, so the room check never sees room
+    // that is not there.
+    if (state.redirectedColumn < 255) ++state.redirectedColumn;
 }
+
+void Console::toDisplay(uint8_t byte) {
+    prepareDisplay();
+    if (byte == lineEndByte) {
+        lineEnd();
+    } else if (state.editing || byte >= 32 || !(byte == 7 || byte == 9 || byte == 10 || byte == 11 ||
+                                               byte == 12 || byte >= 28)) {
+        showCharacter(byte);
+    } else {
+        controlByte(byte);
+    }
+}
+
+void Console::controlByte(uint8_t byte) {
+    ConsoleState& s = state;
+    switch (byte) {
+    case 7:
+        run_.platform.stdio.directOutput(7);
+        break;
+    case 9:
+        do showCharacter(' ');
+        while (s.cursorColumn % 8 != 1);
+        break;
+    case 10:
+        lineEnd();
+        break;
+    case 11:
+        moveCursor(s.windowTop, 1);
+        break;
+    case 12:
+        clearScreen();
+        break;
+    case 28:
+        if (s.cursorColumn < s.width)
+            moveCursor(s.cursorRow, static_cast<uint8_t>(s.cursorColumn + 1));
+        else if (s.cursorRow < s.windowBottom)
+            moveCursor(static_cast<uint8_t>(s.cursorRow + 1), 1);
+        break;
+    case 29:
+        if (s.cursorColumn > 1)
+            moveCursor(s.cursorRow, static_cast<uint8_t>(s.cursorColumn - 1));
+        else if (s.cursorRow > s.windowTop)
+            moveCursor(static_cast<uint8_t>(s.cursorRow - 1), s.width);
+        break;
+    case 30:
+        if (s.cursorRow > s.windowTop) moveCursor(static_cast<uint8_t>(s.cursorRow - 1), s.cursorColumn);
+        break;
+    case 31:
+        if (s.cursorRow < s.windowBottom) moveCursor(static_cast<uint8_t>(s.cursorRow + 1), s.cursorColumn);
+        break;
+    default:
+        break;
+    }
+}
+
+void Console::showCharacter(uint8_t byte) {
+    if (state.cursorColumn > state.width) lineEnd();
+    putCell(state.cursorRow, state.cursorColumn, byte);
+    ++state.cursorColumn;
+    syncBiosCursor();
+}
+
+void Console::lineEnd() {
+    if (state.cursorRow >= state.windowBottom) {
+        scrollWindow();
+        moveCursor(state.windowBottom, 1);
+    } else {
+        moveCursor(static_cast<uint8_t>(state.cursorRow + 1), 1);
+    }
+}
+
+void Console::scrollWindow() {
+    run_.platform.video.scrollUp(1, fillAttribute(), static_cast<uint8_t>(state.windowTop - 1), 0,
+                                 static_cast<uint8_t>(state.windowBottom - 1),
+                                 static_cast<uint8_t>(state.width - 1));
+}
+
+// Line ends and cursor moves go through the BIOS.
+void Console::moveCursor(uint8_t row, uint8_t column) {
+    state.cursorRow = row;
+    state.cursorColumn = column;
+    const uint8_t shown = column > state.width ? state.width : column;
+    run_.platform.video.setCursorPosition(state.page, static_cast<uint8_t>(row - 1),
+                                          static_cast<uint8_t>(shown - 1));
+}
+
+// While the cursor is hidden the BIOS record is written directly; a pending
+// wrap is recorded on the last column, so that DOS's own output of a line end
+// starts the next row rather than leaving an empty one.
+void Console::syncBiosCursor() {
+    const uint8_t shown = state.cursorColumn > state.width ? state.width : state.cursorColumn;
+    run_.platform.video.setBiosCursor(state.page, static_cast<uint8_t>(state.cursorRow - 1),
+                                      static_cast<uint8_t>(shown - 1));
+}
+
 void Console::putText(const Text& text) {
-    for (uint8_t b : text) putChar(b);
+    ConsoleState& s = state;
+    const std::size_t length = text.length();
+    bool onePass = !s.outputRedirected && !s.editing && !s.graphics &&
+                   s.cursorColumn - 1 + length <= s.width;
+    for (std::size_t i = 0; onePass && i < length; ++i)
+        if (text[i] < 32) onePass = false;
+    if (!onePass) {
+        for (uint8_t b : text) putChar(b);
+        return;
+    }
+    if (length == 0) return;
+    prepareDisplay();
+    storeRun(s.cursorRow, s.cursorColumn, text.data(), static_cast<uint8_t>(length));
+    s.cursorColumn = static_cast<uint8_t>(s.cursorColumn + length);
+    syncBiosCursor();
 }
+
 void Console::showLine(const Text& text) {
+    const int column = state.outputRedirected ? state.redirectedColumn : state.cursorColumn;
+    const int room = state.width - column + 1;
+    if (static_cast<int>(text.length()) > room && column != 1) putChar(lineEndByte);
     putText(text);
-    putChar(13);
+    putChar(lineEndByte);
 }
-void Console::clearScreen() {}
-void Console::drawFunctionKeyRow() {}
-void Console::showCursor(bool) {}
-void Console::hideCursor() {}
-void Console::setUpConsole() {}
-void Console::testRedirection() {}
-void Console::restoreConsole() {}
-void Console::followDirectLineEnd() {}
+
+void Console::clearScreen() {
+    prepareDisplay();
+    run_.platform.video.scrollUp(0, fillAttribute(), static_cast<uint8_t>(state.windowTop - 1), 0,
+                                 static_cast<uint8_t>(state.windowBottom - 1),
+                                 static_cast<uint8_t>(state.width - 1));
+    state.cursorDrawn = false;  // whatever the console drew is gone with the window
+    drawFunctionKeyRow();
+    moveCursor(state.windowTop, 1);
+}
+
+void Console::drawFunctionKeyRow() {
+    prepareDisplay();
+    Video& video = run_.platform.video;
+    const uint8_t row = state.rows;
+    if (state.cursorDrawn && state.drawnRow == row) eraseOwnCursor();
+    video.setCursorPosition(state.page, static_cast<uint8_t>(row - 1), 0);
+    video.writeCharAttr(state.page, ' ', state.blankAttribute, state.width);
+    if (state.barShown) {
+        const uint8_t fields = static_cast<uint8_t>(state.width / 8);
+        for (uint8_t n = 1; n <= fields; ++n) {
+            const uint8_t column = static_cast<uint8_t>(8 * (n - 1) + 1);
+            if (n < 10) {
+                putCell(row, column, static_cast<uint8_t>('0' + n));
+            } else {
+                putCell(row, column, static_cast<uint8_t>('0' + n / 10));
+                putCell(row, static_cast<uint8_t>(column + 1), static_cast<uint8_t>('0' + n % 10));
+            }
+        }
+    }
+    const uint8_t column = state.cursorColumn > state.width ? state.width : state.cursorColumn;
+    video.setCursorPosition(state.page, static_cast<uint8_t>(state.cursorRow - 1),
+                            static_cast<uint8_t>(column - 1));
+}
+
+// ---- cells ----------------------------------------------------------------
+
+void Console::putCell(uint8_t row, uint8_t column, uint8_t character) {
+    if (!state.graphics) {
+        storeRun(row, column, &character, 1);
+        return;
+    }
+    Video& video = run_.platform.video;
+    video.setCursorPosition(state.page, static_cast<uint8_t>(row - 1), static_cast<uint8_t>(column - 1));
+    video.writeCharAttr(state.page, character, state.textAttribute, 1);
+}
+
+// One pass into display memory. On a CGA each cell waits for a horizontal
+// retrace; once a vertical retrace is seen there is time for all the rest.
+void Console::storeRun(uint8_t row, uint8_t column, const uint8_t* bytes, uint8_t count) {
+    Video& video = run_.platform.video;
+    uint16_t offset = static_cast<uint16_t>(
+        state.pageOffset + 2 * ((row - 1) * state.width + (column - 1)));
+    bool atOnce = !state.cga;
+    for (uint8_t i = 0; i < count; ++i) {
+        if (!atOnce) atOnce = waitForRetrace();
+        video.storeCell(offset, bytes[i], state.textAttribute);
+        offset = static_cast<uint16_t>(offset + 2);
+    }
+}
+
+// Waits while a retrace is under way, then until the next one begins.
+// Returns true as soon as a vertical retrace is seen.
+bool Console::waitForRetrace() {
+    Video& video = run_.platform.video;
+    uint16_t n = retraceReadLimit;
+    for (; n; --n) {
+        const uint8_t status = video.retraceStatus();
+        if (status & 0x08) return true;
+        if (!(status & 0x01)) break;
+    }
+    for (n = retraceReadLimit; n; --n) {
+        const uint8_t status = video.retraceStatus();
+        if (status & 0x08) return true;
+        if (status & 0x01) return false;
+    }
+    return false;
+}
+
+uint8_t Console::fillAttribute() const { return state.graphics ? 0 : state.blankAttribute; }
+
+// ---- the visible cursor ---------------------------------------------------
+
+void Console::showCursor(bool insertShape) {
+    prepareDisplay();
+    Video& video = run_.platform.video;
+    ConsoleState& s = state;
+    const uint8_t column = s.cursorColumn > s.width ? s.width : s.cursorColumn;
+    video.setCursorPosition(s.page, static_cast<uint8_t>(s.cursorRow - 1), static_cast<uint8_t>(column - 1));
+    if (s.graphics) {
+        // No hardware cursor in a graphics mode: an underline or a lower
+        // half block, drawn with the BIOS's XOR so that drawing it again
+        // takes it away and leaves the character under it.
+        eraseOwnCursor();
+        s.drawnRow = s.cursorRow;
+        s.drawnColumn = column;
+        s.drawnGlyph = insertShape ? 220 : '_';
+        video.writeCharAttr(s.page, s.drawnGlyph, static_cast<uint8_t>(0x80 | s.textAttribute), 1);
+        s.cursorDrawn = true;
+    } else {
+        video.setCursorShape(insertShape ? s.insertShape : s.normalShape);
+    }
+    video.present();
+}
+
+void Console::hideCursor() {
+    if (state.graphics) {
+        eraseOwnCursor();
+    } else {
+        prepareDisplay();
+        run_.platform.video.setCursorShape(hiddenShape);
+    }
+}
+
+void Console::eraseOwnCursor() {
+    if (!state.cursorDrawn) return;
+    Video& video = run_.platform.video;
+    video.setCursorPosition(state.page, static_cast<uint8_t>(state.drawnRow - 1),
+                            static_cast<uint8_t>(state.drawnColumn - 1));
+    video.writeCharAttr(state.page, state.drawnGlyph, static_cast<uint8_t>(0x80 | state.textAttribute), 1);
+    state.cursorDrawn = false;
+    syncBiosCursor();
+}
 
 }  // namespace kestrin

@@ -1,10 +1,12 @@
 #pragma once
 // Screen output: the console's display, cursor and redirection.
 //
-// Relies on the platform's video operations (get mode, font rows, cursor,
-// scroll a row range, set cursor position and shape, write char/attribute,
-// store a cell, BIOS cursor record, retrace status) and on standard output by
-// handle (write, device information, direct console output).
+// Relies on the platform's video operations: get mode, font rows, cursor,
+// adapter kind, set mode, scroll a row range up (0 clears), set cursor
+// position and shape, write char/attribute (09h), select page, page offset,
+// store a cell, the BIOS cursor record, the retrace status and present; and
+// on standard output by handle (write, device information, direct console
+// output). Rows and columns here count from 1; the platform's from 0.
 
 #include <cstdint>
 
@@ -32,6 +34,26 @@ struct ConsoleState {
     uint16_t normalShape = 0x0707;
     uint16_t insertShape = 0x0407;
     uint16_t startShape = 0x0607;
+
+    // How the display was found, and what the console has done to it.
+    uint8_t mode = 3;            // BIOS video mode in use
+    uint8_t startMode = 3;       // as found at start
+    uint8_t startPage = 0;
+    uint8_t startWidth = 80;
+    uint8_t startRows = 25;
+    bool graphics = false;       // a graphics mode: characters through BIOS 09h
+    bool cga = false;            // stores wait for a retrace
+    bool used = false;           // a display operation has run
+    bool scrollPending = false;  // cursor found on the last row
+    bool ownModePending = false; // a text size the console does not adopt
+    bool ownModeSet = false;
+    bool cursorDrawn = false;    // the console's own cursor in a graphics mode
+    uint8_t drawnRow = 0, drawnColumn = 0, drawnGlyph = 0;
+    uint16_t pageOffset = 0;
+    bool vectorsSaved = false;
+    uint32_t savedTimerTick = 0;  // vector 1Ch
+    uint32_t savedSpareEF = 0;
+    uint32_t savedSpareF0 = 0;
 };
 
 class Console {
@@ -62,6 +84,22 @@ public:
     ConsoleState state{};
 
 private:
+    void prepareDisplay();
+    void adoptOwnMode();
+    void toStandardOutput(uint8_t byte);
+    void toDisplay(uint8_t byte);
+    void controlByte(uint8_t byte);
+    void showCharacter(uint8_t byte);
+    void lineEnd();
+    void scrollWindow();
+    void moveCursor(uint8_t row, uint8_t column);
+    void syncBiosCursor();
+    void storeRun(uint8_t row, uint8_t column, const uint8_t* bytes, uint8_t count);
+    void putCell(uint8_t row, uint8_t column, uint8_t character);
+    bool waitForRetrace();
+    void eraseOwnCursor();
+    uint8_t fillAttribute() const;
+
     Run& run_;
 };
 

@@ -4,23 +4,254 @@
 
 namespace kestrin {
 
-// Least form until the line editor lands: one line from standard input.
+namespace {
+
+constexpr bool isScanBlank(uint8_t b) { return b == ' ' || b == 9 || b == 10; }
+
+}  // namespace
+
+ScannedItem scanTextItem(const uint8_t* line, uint8_t length) {
+    unsigned i = 0;
+    while (i < length && isScanBlank(line[i])) ++i;
+    ScannedItem result;
+    if (i < length && line[i] == '"') {
+        const unsigned first = ++i;
+        while (i < length && line[i] != '"') ++i;
+        result.item = Text(line + first, i - first);
+        if (i < length) {  // the closing quote
+            ++i;
+            while (i < length && isScanBlank(line[i])) ++i;
+        }
+    } else {
+        const unsigned first = i;
+        while (i < length && line[i] != ',') ++i;
+        unsigned last = i;
+        while (last > first && line[last - 1] == ' ') --last;
+        result.item = Text(line + first, last - first);
+    }
+    result.stop = static_cast<uint8_t>(i);
+    return result;
+}
+
 Text NameInput::promptForText(const Text& prompt) {
     Console& console = run_.console;
-    console.putText(prompt);
-    console.putChar('?');
-    console.putChar(' ');
-    Text line;
+    ConsoleState& state = console.state;
     for (;;) {
-        uint8_t b = 0;
-        DosResult r = run_.platform.stdio.readInputByte(b);
-        if (!r.ok() || r.value == 0) run_.lifecycle.raiseFailure(failure::inputPastEndOfFile);
-        if (b == 13) break;
-        line.append(b);
+        console.putText(prompt);
+        console.putChar('?');
+        console.putChar(' ');
+        editLine();
+        console.putChar(13);
+        if (state.outputRedirected && !state.inputRedirected) {
+            // The line end went to standard output; the display's cursor must
+            // still leave the row of the echoed entry. While editing, putChar
+            // sends to the display.
+            state.editing = true;
+            console.putChar(13);
+            state.editing = false;
+        }
+        const ScannedItem scanned = scanTextItem(editor.line, editor.length);
+        if (scanned.stop == editor.length) return scanned.item;
+        console.putChar(13);
+        for (uint8_t b : Text("Redo from start")) console.putChar(b);
+        console.putChar(13);
     }
-    console.putText(line);
-    console.putChar(13);
-    return line;
+}
+
+bool NameInput::keyboardEnhanced() {
+    Keyboard& keyboard = run_.platform.keyboard;
+    const uint8_t model = keyboard.machineModel();
+    return (keyboard.keyboardStatusByte() & 0x10) != 0 && (model <= 0xFC || model == 0xFE);
+}
+
+Key NameInput::readKey() {
+    if (run_.console.state.inputRedirected) {
+        uint8_t byte = 0;
+        const DosResult r = run_.platform.stdio.readInputByte(byte);
+        if (!r.ok() || r.value == 0) {
+            moveToEndOfLine();
+            run_.console.state.editing = false;
+            run_.lifecycle.raiseFailure(failure::inputPastEndOfFile);
+        }
+        return keys::characterKey(byte, KeySource::redirected);
+    }
+    Keyboard& keyboard = run_.platform.keyboard;
+    if (!keyboard.keyWaiting(enhanced_)) {
+        run_.console.showCursor(editor.insertMode);
+        while (!keyboard.keyWaiting(enhanced_)) {
+        }
+        run_.console.hideCursor();
+    }
+    return keys::keyboardKey(keyboard.readKey(enhanced_), enhanced_);
+}
+
+void NameInput::editLine() {
+    ConsoleState& state = run_.console.state;
+    editor.start();
+    state.editing = true;
+    enhanced_ = state.inputRedirected ? false : keyboardEnhanced();
+    shownAt_ = 0;
+    keepCursorInRow();  // "? " may have ended in the last column
+    for (;;) {
+        if (editor.pendingCount > 0 && !state.inputRedirected &&
+            !run_.platform.keyboard.keyWaiting(enhanced_))
+            place(editor.placePending());
+        const Key key = readKey();
+        if (key.action == KeyAction::drop) continue;
+        if (key.action == KeyAction::type) {
+            if (!editor.addPending(key.character)) {
+                place(editor.placePending());
+                editor.addPending(key.character);
+            }
+            continue;
+        }
+        place(editor.placePending());
+        if (keys::endsInsertMode(key.action)) editor.insertMode = false;
+        switch (key.action) {
+            case KeyAction::endEntry:
+                finishEntry();
+                return;
+            case KeyAction::breakEntry:
+                moveToEndOfLine();
+                state.editing = false;
+                run_.lifecycle.breakProgram();
+            case KeyAction::backDelete:
+                showChange(editor.backDelete());
+                break;
+            case KeyAction::deleteChar:
+                showChange(editor.deleteChar());
+                break;
+            case KeyAction::cut:
+                showChange(editor.cut());
+                break;
+            case KeyAction::eraseLine:
+                showChange(editor.eraseLine());
+                break;
+            case KeyAction::tab:
+                place(editor.tab());
+                break;
+            case KeyAction::left:
+                editor.left();
+                showChange(LineChange{});
+                break;
+            case KeyAction::right:
+                editor.right();
+                showChange(LineChange{});
+                break;
+            case KeyAction::wordLeft:
+                editor.wordLeft();
+                showChange(LineChange{});
+                break;
+            case KeyAction::wordRight:
+                editor.wordRight();
+                showChange(LineChange{});
+                break;
+            case KeyAction::home:
+                editor.home();
+                showChange(LineChange{});
+                break;
+            case KeyAction::end:
+                editor.end();
+                showChange(LineChange{});
+                break;
+            case KeyAction::toggleInsert:
+                editor.insertMode = !editor.insertMode;
+                break;
+            case KeyAction::toggleBar:
+                state.barShown = !state.barShown;
+                run_.console.drawFunctionKeyRow();
+                break;
+            case KeyAction::beep:
+                beep();
+                break;
+            case KeyAction::nothing:
+            case KeyAction::type:
+            case KeyAction::drop:
+                break;
+        }
+    }
+}
+
+// Enter: the cursor goes to the end of the line, a redirected standard output
+// gets the whole line, and the line end that follows is made from where the
+// cursor stood when Enter was pressed.
+void NameInput::finishEntry() {
+    ConsoleState& state = run_.console.state;
+    const uint8_t row = state.cursorRow;
+    const uint8_t column = state.cursorColumn;
+    moveToEndOfLine();
+    state.editing = false;
+    if (state.outputRedirected)
+        for (unsigned i = 0; i < editor.length; ++i) run_.console.putChar(editor.line[i]);
+    state.cursorRow = row;
+    state.cursorColumn = column;
+}
+
+void NameInput::beep() { run_.platform.stdio.directOutput(7); }
+
+void NameInput::place(const LineChange& change) {
+    if (change.refused)
+        beep();
+    else if (change.contents)
+        showChange(change);
+}
+
+bool NameInput::displayFollows() const {
+    const ConsoleState& state = run_.console.state;
+    return !(state.inputRedirected && state.outputRedirected);
+}
+
+// Back to the first changed place, the rest of the line shown again, blanks
+// over what a shorter line no longer covers, then back to the position.
+void NameInput::showChange(const LineChange& change) {
+    if (!displayFollows()) return;
+    if (change.contents) {
+        moveDisplayTo(change.from);
+        moveDisplayTo(editor.length > change.oldLength ? editor.length : change.oldLength);
+    }
+    moveDisplayTo(editor.position);
+    keepCursorInRow();
+}
+
+// Left steps only move the cursor record; right steps show the character
+// under the cursor again (a blank past the end of the line).
+void NameInput::moveDisplayTo(uint8_t index) {
+    while (shownAt_ > index) {
+        cursorLeft();
+        --shownAt_;
+    }
+    while (shownAt_ < index) {
+        run_.console.putChar(shownAt_ < editor.length ? editor.line[shownAt_] : ' ');
+        ++shownAt_;
+    }
+}
+
+// One column left, or from column 1 to the last column of the row above; the
+// display is never scrolled back.
+void NameInput::cursorLeft() {
+    ConsoleState& state = run_.console.state;
+    if (state.cursorColumn > 1) {
+        --state.cursorColumn;
+    } else if (state.cursorRow > state.windowTop) {
+        --state.cursorRow;
+        state.cursorColumn = state.width;
+    }
+}
+
+// The typing cursor never stays beyond the last column: the character under
+// it is shown at column 1 of the next row and the cursor steps back onto it.
+void NameInput::keepCursorInRow() {
+    if (!displayFollows()) return;
+    ConsoleState& state = run_.console.state;
+    if (state.cursorColumn <= state.width) return;
+    run_.console.putChar(shownAt_ < editor.length ? editor.line[shownAt_] : ' ');
+    cursorLeft();
+}
+
+void NameInput::moveToEndOfLine() {
+    if (!displayFollows()) return;
+    moveDisplayTo(editor.length);
+    keepCursorInRow();
 }
 
 }  // namespace kestrin

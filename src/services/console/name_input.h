@@ -1,26 +1,30 @@
 #pragma once
 // Name input: the prompt, key reading, the line editor and the item scanner.
 //
-// Relies on the console's putChar, putText, drawFunctionKeyRow and visible
-// cursor, on the keyboard's key-waiting test and key read, and on one-byte
-// reads of standard input.
+// Relies on the console's putChar, putText, drawFunctionKeyRow, the visible
+// cursor and its cursor record (row, column, width, window top, the
+// redirection and editing flags), on the keyboard's key-waiting test, key
+// read and enhanced-keyboard bytes, on one-byte reads of standard input, and
+// on direct console output for the beep.
 
 #include <cstdint>
 
+#include "services/console/keys.h"
+#include "services/console/line_editor.h"
 #include "text.h"
 
 namespace kestrin {
 
 class Run;
 
-struct LineEditor {
-    uint8_t line[256] = {};  // the typed characters, a zero byte behind the last
-    uint8_t length = 0;
-    uint8_t position = 0;
-    bool insertMode = false;
-    uint8_t pending[16] = {};
-    uint8_t pendingCount = 0;
+// The item taken from a typed line, and where the scan stopped: the entry is
+// accepted only when that is the end of the line.
+struct ScannedItem {
+    Text item;
+    uint8_t stop = 0;
 };
+
+ScannedItem scanTextItem(const uint8_t* line, uint8_t length);
 
 class NameInput {
 public:
@@ -28,10 +32,28 @@ public:
 
     Text promptForText(const Text& prompt);
 
+    // The next key or redirected input byte, with its meaning.
+    Key readKey();
+    // Reads one entry into the editor.
+    void editLine();
+
     LineEditor editor{};
 
 private:
+    bool keyboardEnhanced();
+    bool displayFollows() const;
+    void beep();
+    void place(const LineChange& change);
+    void showChange(const LineChange& change);
+    void moveDisplayTo(uint8_t index);
+    void cursorLeft();
+    void keepCursorInRow();
+    void moveToEndOfLine();
+    void finishEntry();
+
     Run& run_;
+    bool enhanced_ = false;
+    uint8_t shownAt_ = 0;  // the line index the display's cursor stands on
 };
 
 }  // namespace kestrin

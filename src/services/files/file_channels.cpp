@@ -4,12 +4,418 @@
 
 namespace kestrin {
 
-// Least form until file access lands.
-void FileChannels::openFile(const Text&, uint16_t, int16_t, uint16_t) {}
-void FileChannels::readRecord(uint16_t, int32_t, uint8_t* destination, uint16_t length) {
-    for (uint16_t i = 0; i < length; ++i) destination[i] = 0;
+namespace {
+
+constexpr uint8_t access_read = 0;
+constexpr uint8_t access_write = 1;
+constexpr uint8_t access_readWrite = 2;
+
+constexpr uint16_t defaultRecordLength = 128;
+constexpr uint16_t defaultOutputLength = 512;
+
+constexpr uint8_t upper(uint8_t c) { return (c >= 'a' && c <= 'z') ? static_cast<uint8_t>(c - 32) : c; }
+
+struct DeviceName {
+    char name[5];
+    int8_t number;
+};
+
+constexpr DeviceName deviceTable[] = {
+    {"KYBD", device::keyboard}, {"SCRN", device::screen}, {"CONS", device::console},
+    {"COM1", device::com1},     {"COM2", device::com2},   {"LPT1", device::lpt1},
+    {"LPT2", device::lpt2},     {"LPT3", device::lpt3},   {"PIPE", device::pipe},
+};
+
+// Critical error codes as int 24h gives them.
+namespace critical {
+inline constexpr uint8_t writeProtect = 0;
+inline constexpr uint8_t unknownUnit = 1;
+inline constexpr uint8_t notReady = 2;
+inline constexpr uint8_t unknownMedia = 7;
+inline constexpr uint8_t outOfPaper = 9;
+inline constexpr uint8_t writeFault = 0x0A;
+}  // namespace critical
+
+}  // namespace
+
+int8_t deviceOfName(const Text& name) {
+    if (name.length() < 5 || name[4] != ':') return device::disk;
+    for (const DeviceName& d : deviceTable) {
+        bool same = true;
+        for (std::size_t i = 0; i < 4; ++i)
+            if (upper(name[i]) != static_cast<uint8_t>(d.name[i])) same = false;
+        if (same) return d.number;
+    }
+    return device::disk;
 }
-void FileChannels::writeLine(uint16_t, const Text&) {}
-void FileChannels::closeAll() {}
+
+const FileChannel* FileChannels::channel(uint16_t number) const {
+    const std::size_t s = findSlot(number);
+    return s == tableSize ? nullptr : &slots_[s].channel;
+}
+
+std::size_t FileChannels::findSlot(uint16_t number) const {
+    if (number == 0) return tableSize;
+    for (std::size_t i = 0; i < tableSize; ++i)
+        if (slots_[i].number == number) return i;
+    return tableSize;
+}
+
+std::size_t FileChannels::takeSlot(uint16_t number) {
+    for (std::size_t i = 0; i < tableSize; ++i) {
+        if (slots_[i].number == 0) {
+            slots_[i].number = number;
+            slots_[i].channel = FileChannel{};  // zero-filled
+            return i;
+        }
+    }
+    return tableSize;
+}
+
+void FileChannels::release(std::size_t slot) {
+    slots_[slot].number = 0;
+    slots_[slot].channel = FileChannel{};
+}
+
+// ---- openFile -------------------------------------------------------------
+
+void FileChannels::openFile(const Text& name, uint16_t channelNumber, int16_t recordLength,
+                            uint16_t modeWord) {
+    Lifecycle& lifecycle = run_.lifecycle;
+    if (name.empty()) lifecycle.raiseFailure(failure::badFileNameOrNumber);
+
+    const int8_t dev = deviceOfName(name);
+    QualifiedName qualified;
+    // Name failures come before any check of the channel.
+    if (dev == device::disk) qualified = qualifyFileName(run_, name);
+
+    if (channelNumber == 0 || channelNumber > 255) lifecycle.raiseFailure(failure::badFileNameOrNumber);
+    if (findSlot(channelNumber) != tableSize) lifecycle.raiseFailure(failure::fileAlreadyOpen);
+    if (recordLength == 0 || (recordLength < 0 && recordLength != -1))
+        lifecycle.raiseFailure(failure::illegalFunctionCall);
+
+    const uint8_t modeByte = static_cast<uint8_t>(modeWord & 0xFF);
+    if (modeByte != static_cast<uint8_t>(FileMode::Output) &&
+        modeByte != static_cast<uint8_t>(FileMode::Record))
+        lifecycle.raiseFailure(failure::badFileMode);
+    const FileMode mode = static_cast<FileMode>(modeByte);
+
+    if (dev != device::disk) {
+        openDevice(dev, channelNumber, modeByte);
+        selected_ = 0;
+        return;
+    }
+
+    uint16_t length = static_cast<uint16_t>(recordLength);
+    if (recordLength == -1) length = mode == FileMode::Record ? defaultRecordLength : defaultOutputLength;
+
+    if (mode == FileMode::Output) {
+        for (const Slot& s : slots_) {
+            if (s.number == 0 || s.channel.device != device::disk) continue;
+            bool same = true;
+            for (std::size_t i = 0; i <= QualifiedName::limit; ++i) {
+                if (s.channel.qualifiedName[i] != qualified.bytes[i]) {
+                    same = false;
+                    break;
+                }
+                if (qualified.bytes[i] == 0) break;
+            }
+            if (same) lifecycle.raiseFailure(failure::fileAlreadyOpen);
+        }
+    }
+
+    const uint16_t handle = openDiskFile(qualified, mode);
+
+    // The table is the program's only memory for channels, and a buffer
+    // longer than a slot's would not fit either.
+    const std::size_t slot = length > FileChannel::bufferCapacity ? tableSize : takeSlot(channelNumber);
+    if (slot == tableSize) {
+        run_.platform.files.closeHandle(handle);  // keep no handle that no channel holds
+        lifecycle.raiseFailure(failure::outOfMemory);
+    }
+    FileChannel& ch = slots_[slot].channel;
+    ch.mode = mode;
+    ch.handle = handle;
+    ch.device = device::disk;
+    ch.width = 255;
+    ch.recordLength = length;
+    for (std::size_t i = 0; i <= qualified.length; ++i) ch.qualifiedName[i] = qualified.bytes[i];
+    if (mode == FileMode::Output) ch.flags = FileChannel::truncatePending;
+    selected_ = 0;
+}
+
+void FileChannels::openDevice(int8_t dev, uint16_t channelNumber, uint8_t modeByte) {
+    Lifecycle& lifecycle = run_.lifecycle;
+    switch (dev) {
+        case device::keyboard:
+            // The keyboard can only be read.
+            lifecycle.raiseFailure(failure::badFileMode);
+        case device::com1:
+        case device::com2:
+        case device::lpt1:
+        case device::lpt2:
+        case device::lpt3:
+            // Neither takes a file name as its settings.
+            lifecycle.raiseFailure(failure::badFileName);
+        case device::pipe:
+            lifecycle.raiseFailure(failure::deviceUnavailable);
+        default:
+            break;
+    }
+    // SCRN and CONS: sequential output only.
+    if (modeByte != static_cast<uint8_t>(FileMode::Output)) lifecycle.raiseFailure(failure::badFileMode);
+    const std::size_t slot = takeSlot(channelNumber);
+    if (slot == tableSize) lifecycle.raiseFailure(failure::outOfMemory);
+    FileChannel& ch = slots_[slot].channel;
+    ch.mode = FileMode::Output;
+    ch.device = dev;
+    ch.width = dev == device::screen ? run_.console.state.width : 255;
+    ch.flags = FileChannel::characterDevice;
+    ch.recordLength = defaultOutputLength;
+}
+
+// Open attempt, create-close-open when the file is missing, and the access
+// lowering for a read-only record file. Returns the handle.
+uint16_t FileChannels::openDiskFile(const QualifiedName& name, FileMode mode) {
+    FileSystem& fs = run_.platform.files;
+    Lifecycle& lifecycle = run_.lifecycle;
+    uint8_t access = mode == FileMode::Record ? access_readWrite : access_write;
+
+    // No outside signal may end the process between the drop file's
+    // truncation and its completion; closeAll lets them through again.
+    if (mode == FileMode::Output) run_.platform.process.holdInterruptions(true);
+
+    // The failure of any open other than the first attempt, or of the create.
+    auto openOrCreateFailed = [&](uint16_t error, bool fromCreate) {
+        if (error == dosError::fileNotFound) lifecycle.raiseFailure(failure::fileNotFound);
+        if (error == dosError::accessDenied && fromCreate) {
+            if (run_.platform.process.dosVersion().major < 3) lifecycle.raiseFailure(failure::tooManyFiles);
+            if (fs.extendedError() == dosError::cannotMakeDirectoryEntry)
+                lifecycle.raiseFailure(failure::tooManyFiles);
+            lifecycle.raiseFailure(failure::pathFileAccessError);
+        }
+        lifecycle.raiseFailure(mode == FileMode::Output ? failure::tooManyFiles : failure::pathFileAccessError);
+    };
+
+    for (;;) {
+        DosResult r = fs.openHandle(name.bytes, access);
+        if (!r.ok() && !r.critical && r.error == dosError::pathNotFound)
+            lifecycle.raiseFailure(failure::pathNotFound);
+        if (!r.ok() && !r.critical && r.error == dosError::fileNotFound) {
+            const DosResult created = fs.createFile(name.bytes, 0);
+            if (created.critical) raiseCritical(created.criticalError);
+            if (!created.ok()) openOrCreateFailed(created.error, true);
+            const DosResult closed = fs.closeHandle(created.value);
+            if (closed.critical) {
+                const FailureCode code = criticalFailure(closed.criticalError);
+                fs.closeHandle(created.value);  // DOS abandoned the close: close it for good
+                lifecycle.raiseFailure(code);
+            }
+            if (!closed.ok()) classifyAccessFailure();
+            r = fs.openHandle(name.bytes, access);
+        }
+        if (r.ok()) return r.value;
+        if (r.critical) raiseCritical(r.criticalError);
+        if (r.error == dosError::accessDenied) {
+            if (mode == FileMode::Record && access != access_read) {
+                --access;  // read and write, then write only, then read only
+                continue;
+            }
+            classifyAccessFailure();
+        }
+        // 2 and 3 of a first attempt were taken above.
+        openOrCreateFailed(r.error, false);
+    }
+}
+
+// ---- failure classification -------------------------------------------------
+
+FailureCode FileChannels::accessFailure() {
+    if (run_.platform.process.dosVersion().major >= 3) {
+        const uint16_t e = run_.platform.files.extendedError();
+        if (e == dosError::sharingViolation || e == dosError::lockViolation) return failure::permissionDenied;
+    }
+    return failure::pathFileAccessError;
+}
+
+void FileChannels::classifyAccessFailure() { run_.lifecycle.raiseFailure(accessFailure()); }
+
+FailureCode FileChannels::failureOf(const DosResult& r) {
+    return r.critical ? criticalFailure(r.criticalError) : accessFailure();
+}
+
+void FileChannels::raiseCritical(const CriticalError& e) { run_.lifecycle.raiseFailure(criticalFailure(e)); }
+
+FailureCode FileChannels::criticalFailure(const CriticalError& e) {
+    // There is no extended error before DOS 3.0.
+    if (run_.platform.process.dosVersion().major >= 3 &&
+        (e.extendedError == dosError::sharingViolation || e.extendedError == dosError::lockViolation))
+        return failure::permissionDenied;
+    switch (e.code) {
+        case critical::writeProtect:
+            // Write out (or give up) what DOS still holds for that disk before
+            // anything else touches it.
+            run_.platform.files.resetDisks();
+            return failure::permissionDenied;
+        case critical::unknownUnit:
+            return failure::deviceUnavailable;
+        case critical::outOfPaper:
+            return failure::outOfPaper;
+        case critical::writeFault:
+            return failure::deviceFault;
+        case critical::notReady:
+            return e.characterDevice ? failure::deviceTimeout : failure::diskNotReady;
+        case critical::unknownMedia:
+            return e.characterDevice ? failure::deviceIoError : failure::diskMediaError;
+        default:
+            return failure::deviceIoError;
+    }
+}
+
+// ---- readRecord -------------------------------------------------------------
+
+void FileChannels::readRecord(uint16_t channelNumber, int32_t recordNumber, uint8_t* destination,
+                              uint16_t length) {
+    Lifecycle& lifecycle = run_.lifecycle;
+    FileSystem& fs = run_.platform.files;
+    if (recordNumber <= 0) lifecycle.raiseFailure(failure::badRecordNumber);
+    const std::size_t slot = findSlot(channelNumber);
+    if (slot == tableSize) lifecycle.raiseFailure(failure::badFileNameOrNumber);
+    FileChannel& ch = slots_[slot].channel;
+    if (ch.mode != FileMode::Record) lifecycle.raiseFailure(failure::badFileMode);
+    if (length > ch.recordLength) lifecycle.raiseFailure(failure::badRecordLength);
+
+    const uint32_t index = static_cast<uint32_t>(recordNumber) - 1;
+    ch.nextRecordIndex = index;
+    uint32_t offset = 0;
+    if (__builtin_mul_overflow(index, static_cast<uint32_t>(ch.recordLength), &offset))
+        lifecycle.raiseFailure(failure::badRecordNumber);
+
+    const DosResult moved = fs.seekAbsolute(ch.handle, offset);
+    if (moved.critical) raiseCritical(moved.criticalError);
+    if (!moved.ok()) lifecycle.raiseFailure(failure::badRecordNumber);
+
+    const DosResult read = fs.readHandle(ch.handle, destination, length);
+    if (!read.ok()) lifecycle.raiseFailure(failureOf(read));
+
+    if (ch.nextRecordIndex >= 0x7FFFFFFFu) lifecycle.raiseFailure(failure::badRecordNumber);
+    ++ch.nextRecordIndex;
+
+    // Past the end of the file the record reads as zero bytes.
+    const uint16_t got = read.value < length ? read.value : length;
+    for (uint16_t i = got; i < length; ++i) destination[i] = 0;
+}
+
+// ---- writeLine and the flush ------------------------------------------------
+
+void FileChannels::writeLine(uint16_t channelNumber, const Text& text) {
+    Lifecycle& lifecycle = run_.lifecycle;
+    if (channelNumber == 0 || channelNumber > 255) lifecycle.raiseFailure(failure::badFileNameOrNumber);
+    const std::size_t slot = findSlot(channelNumber);
+    if (slot == tableSize) lifecycle.raiseFailure(failure::badFileNameOrNumber);
+    FileChannel& ch = slots_[slot].channel;
+    // Nothing is ever written to a record file.
+    if (ch.mode != FileMode::Output) lifecycle.raiseFailure(failure::badFileMode);
+    selected_ = channelNumber;
+
+    if (ch.device == device::screen) {
+        run_.console.showLine(text);
+        ch.transferCount += static_cast<uint32_t>(text.length()) + 2;
+        ch.column = 0;
+        selected_ = 0;
+        return;
+    }
+    // Every channel that gets here has width 255: no line end is inserted.
+    for (uint8_t b : text) putByte(slot, b);
+    putByte(slot, 13);
+    putByte(slot, 10);
+    selected_ = 0;
+}
+
+void FileChannels::putByte(std::size_t slot, uint8_t byte) {
+    FileChannel& ch = slots_[slot].channel;
+    if (ch.device == device::console) {
+        if (byte != 255) run_.platform.stdio.directOutput(byte);  // 255 would read a key
+        ++ch.transferCount;
+    } else {
+        if (ch.bufferPosition >= ch.recordLength) flushChannel(slot, FlushFrom::WriteLine);
+        ch.buffer[ch.bufferPosition++] = byte;
+    }
+    if (byte == 13) ch.column = 0;
+    else if (byte >= 32) ++ch.column;
+}
+
+void FileChannels::flushChannel(std::size_t slot, FlushFrom from) {
+    FileChannel& ch = slots_[slot].channel;
+    if (ch.device != device::disk || ch.mode != FileMode::Output) return;
+    FileSystem& fs = run_.platform.files;
+
+    auto written = [&](const DosResult& r, uint16_t asked) {
+        if (r.ok() && r.value >= asked) return;
+        if (r.ok()) {
+            // Disk full: the file keeps what was written, the short part included.
+            fs.closeHandle(ch.handle);
+            release(slot);
+            run_.lifecycle.raiseFailure(failure::diskFull);
+        }
+        // Chosen first: a write-protected disk is reset before anything else.
+        const FailureCode code = failureOf(r);
+        if (from == FlushFrom::WriteLine) {
+            ch.bufferPosition = 0;  // those bytes are given up; the channel stays open
+        } else {
+            // closeAll must come to an end: this channel goes before its failure.
+            fs.closeHandle(ch.handle);
+            release(slot);
+        }
+        run_.lifecycle.raiseFailure(code);
+    };
+
+    if (ch.flags & FileChannel::truncatePending) {
+        ch.flags = static_cast<uint8_t>(ch.flags & ~FileChannel::truncatePending);
+        written(fs.writeHandle(ch.handle, ch.buffer, 0), 0);  // cuts the file at position 0
+    }
+    if (ch.bufferPosition > 0) {
+        const uint16_t n = ch.bufferPosition;
+        written(fs.writeHandle(ch.handle, ch.buffer, n), n);
+        ch.bufferPosition = 0;
+    }
+}
+
+// ---- closing ----------------------------------------------------------------
+
+void FileChannels::closeChannel(std::size_t slot) {
+    FileChannel& ch = slots_[slot].channel;
+    if (ch.device != device::disk) {
+        release(slot);
+        return;
+    }
+    if (ch.mode == FileMode::Output) flushChannel(slot, FlushFrom::Close);
+    FileSystem& fs = run_.platform.files;
+    const uint16_t handle = ch.handle;
+    const DosResult closed = fs.closeHandle(handle);
+    if (!closed.ok()) {
+        const FailureCode code = failureOf(closed);
+        if (closed.critical) fs.closeHandle(handle);  // DOS abandoned the close: close it for good
+        release(slot);
+        run_.lifecycle.raiseFailure(code);
+    }
+    release(slot);
+}
+
+void FileChannels::closeAll() {
+    for (;;) {
+        std::size_t first = tableSize;
+        for (std::size_t i = 0; i < tableSize; ++i) {
+            if (slots_[i].number != 0) {
+                first = i;
+                break;
+            }
+        }
+        if (first == tableSize) break;
+        closeChannel(first);
+    }
+    selected_ = 0;
+    run_.platform.process.holdInterruptions(false);
+}
 
 }  // namespace kestrin

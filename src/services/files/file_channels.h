@@ -1,22 +1,69 @@
 #pragma once
-// File access through numbered channels, and the DOS file-name rules.
+// File access through numbered channels, and the devices a channel can name.
 //
-// Relies on the platform's file services (open, create, close, seek, read,
-// write, extended error, disk reset, current drive and directory) and on the
-// console for the SCRN device.
+// Relies on the platform's file services (open 3Dh, create 3Ch, close 3Eh,
+// seek 4200h, read 3Fh, write 40h with a count of 0 to cut, extended error
+// 59h, disk reset 0Dh), on direct console output (06h) for the CONS device,
+// on the console's showLine and width for the SCRN device, and on the DOS
+// version for the extended-error test.
 
+#include <cstddef>
 #include <cstdint>
 
+#include "platform/dos_result.h"
+#include "services/files/qualify.h"
 #include "text.h"
 
 namespace kestrin {
 
 class Run;
+using FailureCode = uint16_t;
 
 enum class FileMode : uint8_t { Output = 2, Record = 4 };
 
+// Device numbers: 0 is the disk, the named devices are negative.
+namespace device {
+inline constexpr int8_t disk = 0;
+inline constexpr int8_t keyboard = -1;  // KYBD
+inline constexpr int8_t screen = -2;    // SCRN
+inline constexpr int8_t console = -3;   // CONS
+inline constexpr int8_t com1 = -4;
+inline constexpr int8_t com2 = -5;
+inline constexpr int8_t lpt1 = -6;
+inline constexpr int8_t lpt2 = -7;
+inline constexpr int8_t lpt3 = -8;
+inline constexpr int8_t pipe = -9;  // PIPE
+}  // namespace device
+
+// The device a name of the form "XXXX:..." stands for (compared without
+// regard to case), or device::disk when it names no device.
+int8_t deviceOfName(const Text& name);
+
+// One open channel.
+struct FileChannel {
+    static constexpr uint16_t bufferCapacity = 512;
+    static constexpr uint8_t truncatePending = 0x40;  // flag bit 6
+    static constexpr uint8_t characterDevice = 0x80;  // flag bit 7
+
+    FileMode mode = FileMode::Output;
+    uint16_t handle = 0;
+    int8_t device = device::disk;
+    uint8_t width = 0;  // 255: no line width
+    uint8_t flags = 0;
+    uint16_t recordLength = 0;
+    uint32_t transferCount = 0;  // bytes sent, character devices only
+    uint32_t nextRecordIndex = 0;
+    uint16_t bufferPosition = 0;
+    uint8_t column = 0;
+    uint8_t buffer[bufferCapacity] = {};
+    char qualifiedName[QualifiedName::limit + 1] = {};
+};
+
 class FileChannels {
 public:
+    // The channels are a small fixed table: the program uses one at a time.
+    static constexpr std::size_t tableSize = 4;
+
     constexpr explicit FileChannels(Run& run) : run_(run) {}
 
     void openFile(const Text& name, uint16_t channel, int16_t recordLength, uint16_t mode);
@@ -25,8 +72,37 @@ public:
     void writeLine(uint16_t channel, const Text& text);
     void closeAll();
 
+    // The steps beneath them.
+    enum class FlushFrom : uint8_t { WriteLine, Close };
+    void flushChannel(std::size_t slot, FlushFrom from);
+    void closeChannel(std::size_t slot);
+    [[noreturn]] void classifyAccessFailure();
+
+    // For tests: the channel bound to a number, or nullptr.
+    const FileChannel* channel(uint16_t number) const;
+    uint16_t selectedOutputChannel() const { return selected_; }
+
 private:
+    struct Slot {
+        uint16_t number = 0;  // 0: free
+        FileChannel channel{};
+    };
+
+    std::size_t findSlot(uint16_t number) const;  // tableSize when not open
+    void openDevice(int8_t device, uint16_t channel, uint8_t mode);
+    uint16_t openDiskFile(const QualifiedName& name, FileMode mode);
+    std::size_t takeSlot(uint16_t number);  // tableSize when the table is full
+    void release(std::size_t slot);
+    void putByte(std::size_t slot, uint8_t byte);
+    // The failure a refused call stands for; choosing it may reset the disks.
+    FailureCode failureOf(const DosResult& r);
+    FailureCode accessFailure();
+    FailureCode criticalFailure(const CriticalError& e);
+    [[noreturn]] void raiseCritical(const CriticalError& e);
+
     Run& run_;
+    Slot slots_[tableSize] = {};
+    uint16_t selected_ = 0;  // 0: none
 };
 
 }  // namespace kestrin

@@ -6,26 +6,124 @@
 
 namespace kestrin {
 
-// Least form until start-up and termination land.
+namespace {
+
+// The 8-character module name of the report, its trailing blank included.
+constexpr std::string_view moduleName = "KESTRIN ";
+
+constexpr uint8_t lowestVersion = 2;   // below it: the DOS 1 way out, writing nothing
+constexpr uint16_t requiredVersion = 2 * 256 + 10;
+constexpr uint8_t versionMessage[] = "\r\nRequires DOS 2.10 or later\r\n";
+constexpr uint8_t crlf[] = {13, 10};
+
+constexpr char hexDigit(unsigned value) {
+    return "0123456789ABCDEF"[value & 0xF];
+}
+
+}  // namespace
+
 void Lifecycle::startProgram() {
+    Process& process = run_.platform.process;
+
+    const DosVersion version = process.dosVersion();
+    if (version.major < lowestVersion) process.exitDos1();
+
+    process.shrinkMemory();
+    setUpArithmetic();
+
+    if (version.major * 256 + version.minor < requiredVersion) {
+        currentFailure = FailureState::StartUp;
+        run_.platform.stdio.writeOutput(versionMessage, sizeof versionMessage - 1);
+        process.exit(0);
+    }
+
+    for (uint8_t i = 0; i < 3; ++i) {
+        savedVectors_[i] = process.getVector(handlerVectors[i]);
+        process.setVector(handlerVectors[i], process.handlerAddress(static_cast<Handler>(i)));
+    }
+    handlersInstalled_ = true;
+
     run_.console.setUpConsole();
     run_.console.testRedirection();
+
+    savedBreakChecking_ = process.ctrlBreakChecking();
+    breakCheckingSaved_ = true;
+    process.setCtrlBreakChecking(false);
+
+    // The text storage needs no setting up: every text is a fixed-size value
+    // held by its owner, so nothing can run out while the launcher runs.
+
     LauncherServices services(run_);
     runLauncher(services);
 }
 
+// A string that begins exactly with "NO87=" keeps the coprocessor out of use;
+// whatever it holds after the blanks that follow is shown as a line.
+void Lifecycle::setUpArithmetic() {
+    Process& process = run_.platform.process;
+    constexpr std::string_view no87 = "NO87=";
+    Text entry;
+    for (uint16_t i = 0; process.environmentString(i, entry); ++i) {
+        std::size_t start = 0;
+        while (start < no87.size() && start < entry.length() &&
+               entry[start] == static_cast<uint8_t>(no87[start]))
+            ++start;
+        if (start < no87.size()) continue;
+        while (start < entry.length() && entry[start] == ' ') ++start;
+        if (start < entry.length()) {
+            run_.platform.stdio.writeOutput(entry.data() + start,
+                                            static_cast<uint16_t>(entry.length() - start));
+            run_.platform.stdio.writeOutput(crlf, sizeof crlf);
+        }
+        coprocessorInUse = false;
+        return;
+    }
+    coprocessorInUse = process.coprocessorFitted();
+}
+
 void Lifecycle::markCall(uint8_t site, const void* returnAddress) {
+    if (terminating_) return;
     location = run_.platform.process.callLocation(site, returnAddress);
 }
 
 void Lifecycle::raiseFailure(FailureCode code) {
     currentFailure = FailureState::Numbered;
     currentCode = code;
+    // Nothing to give up here: a file channel selected for output stays
+    // selected only until closeAll, which the termination runs before anything
+    // else is written through the console; texts are values, so no temporary
+    // storage is held; the arithmetic keeps no state between operations.
     reportFailure(code);
     terminateRun();
 }
 
-void Lifecycle::reportFailure(FailureCode) {}
+void Lifecycle::writeDirect(std::string_view text) {
+    for (char c : text) run_.platform.stdio.directOutput(static_cast<uint8_t>(c));
+}
+
+// DOS wrote the line end itself: the console's record of the cursor follows it.
+void Lifecycle::writeDirectLineEnd() {
+    run_.platform.stdio.directOutput(13);
+    run_.platform.stdio.directOutput(10);
+    run_.console.followDirectLineEnd();
+}
+
+void Lifecycle::reportFailure(FailureCode code) {
+    writeDirectLineEnd();
+    writeDirect(failureText(code));
+    writeDirect(" in ");
+    writeDirect("module ");
+    writeDirect(moduleName);
+    writeDirect(" at address ");
+    char address[9];
+    for (int i = 0; i < 4; ++i) {
+        address[i] = hexDigit(location.segment >> (12 - 4 * i));
+        address[5 + i] = hexDigit(location.offset >> (12 - 4 * i));
+    }
+    address[4] = ':';
+    writeDirect(std::string_view(address, sizeof address));
+    writeDirectLineEnd();
+}
 
 void Lifecycle::endProgram() {
     currentFailure = FailureState::None;
@@ -33,15 +131,42 @@ void Lifecycle::endProgram() {
 }
 
 void Lifecycle::breakProgram() {
+    run_.platform.stdio.flushKeyboard();
     currentFailure = FailureState::Break;
+    writeDirect("*Break*");
     terminateRun();
 }
 
+// Entered again from raiseFailure when closeAll fails; the file service has
+// released the failing channel by then, so each round closes fewer.
 void Lifecycle::terminateRun() {
+    terminating_ = true;
     run_.files.closeAll();
+
+    const ConsoleState& console = run_.console.state;
+    const bool askForKey = currentFailure == FailureState::Numbered ||
+                           currentFailure == FailureState::Break;
+    if (askForKey && !console.inputRedirected && !console.outputRedirected) exitKeyPrompt();
+
     run_.console.restoreConsole();
-    run_.platform.process.exit(0);
+
+    Process& process = run_.platform.process;
+    if (breakCheckingSaved_) process.setCtrlBreakChecking(savedBreakChecking_);
+    if (handlersInstalled_)
+        for (uint8_t i = 3; i-- > 0;) process.setVector(handlerVectors[i], savedVectors_[i]);
+    process.exit(0);
     __builtin_unreachable();  // a virtual call loses its noreturn
+}
+
+// Keys typed before the prompt or during the pause are dropped by the flush
+// that comes with the read; only a key pressed after the pause ends it.
+void Lifecycle::exitKeyPrompt() {
+    writeDirectLineEnd();
+    writeDirect("Hit any key to return to system");
+    run_.platform.video.present();  // the prompt is on view during the pause
+    run_.platform.process.keyPromptPause();
+    run_.platform.stdio.flushAndReadKey();
+    writeDirectLineEnd();
 }
 
 }  // namespace kestrin

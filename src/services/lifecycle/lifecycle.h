@@ -1,7 +1,13 @@
 #pragma once
 // Start-up, failure reporting and termination: the program's only way out.
+//
+// Relies on the platform's process services (version, memory, environment,
+// vectors, Ctrl-Break setting, exit), on direct console output, the keyboard
+// flush and the key read of standard I/O, on the console's set-up, restore and
+// line-end bookkeeping, and on the file service's closeAll.
 
 #include <cstdint>
+#include <string_view>
 
 #include "platform/process.h"
 
@@ -42,7 +48,53 @@ inline constexpr FailureCode pathFileAccessError = 75;
 inline constexpr FailureCode pathNotFound = 76;
 }  // namespace failure
 
+struct FailureMessage {
+    FailureCode code;
+    std::string_view text;
+};
+
+// The texts of the numbered failures, written exactly so in a report.
+inline constexpr FailureMessage failureMessages[] = {
+    {failure::illegalFunctionCall, "Illegal function call"},
+    {failure::overflow, "Overflow"},
+    {failure::outOfMemory, "Out of memory"},
+    {failure::divisionByZero, "Division by zero"},
+    {failure::outOfStringSpace, "Out of string space"},
+    {failure::stringFormulaTooComplex, "String formula too complex"},
+    {failure::deviceTimeout, "Device timeout"},
+    {failure::deviceFault, "Device fault"},
+    {failure::outOfPaper, "Out of paper"},
+    {failure::badFileNameOrNumber, "Bad file name or number"},
+    {failure::fileNotFound, "File not found"},
+    {failure::badFileMode, "Bad file mode"},
+    {failure::fileAlreadyOpen, "File already open"},
+    {failure::deviceIoError, "Device I/O error"},
+    {failure::badRecordLength, "Bad record length"},
+    {failure::diskFull, "Disk full"},
+    {failure::inputPastEndOfFile, "Input past end of file"},
+    {failure::badRecordNumber, "Bad record number"},
+    {failure::badFileName, "Bad file name"},
+    {failure::tooManyFiles, "Too many files"},
+    {failure::deviceUnavailable, "Device unavailable"},
+    {failure::permissionDenied, "Permission denied"},
+    {failure::diskNotReady, "Disk not ready"},
+    {failure::diskMediaError, "Disk-media error"},
+    {failure::advancedFeatureUnavailable, "Advanced feature unavailable"},
+    {failure::pathFileAccessError, "Path/File access error"},
+    {failure::pathNotFound, "Path not found"},
+};
+
+// The text a report gives for a code: its row, or "Unprintable error".
+constexpr std::string_view failureText(FailureCode code) {
+    for (const FailureMessage& m : failureMessages)
+        if (m.code == code) return m.text;
+    return "Unprintable error";
+}
+
 enum class FailureState : uint8_t { None, Numbered, Break, StartUp };
+
+// The vectors of the program's own handlers: divide error, overflow, critical error.
+inline constexpr uint8_t handlerVectors[3] = {0x00, 0x04, 0x24};
 
 class Lifecycle {
 public:
@@ -54,18 +106,34 @@ public:
     [[noreturn]] void breakProgram();
 
     // The launcher's call into a service that is under way: step number and
-    // return address, turned into the report's location.
+    // return address, turned into the report's location. Ignored once the
+    // termination has begun, so that a failure there keeps the location of
+    // what began it.
     void markCall(uint8_t site, const void* returnAddress);
 
     FailureState currentFailure = FailureState::None;
     FailureCode currentCode = 0;
     Location location{};
+    // NO87 in the environment turns the coprocessor off; nothing in the
+    // launcher's results depends on it.
+    bool coprocessorInUse = false;
 
 private:
+    void setUpArithmetic();
     void reportFailure(FailureCode code);
     [[noreturn]] void terminateRun();
+    void exitKeyPrompt();
+    void writeDirect(std::string_view text);
+    void writeDirectLineEnd();
 
     Run& run_;
+    bool terminating_ = false;
+    // What start-up took over, put back at the end; the flags say whether it
+    // was taken, so that an early end never writes a vector it did not save.
+    bool handlersInstalled_ = false;
+    bool breakCheckingSaved_ = false;
+    bool savedBreakChecking_ = false;
+    uint32_t savedVectors_[3] = {};
 };
 
 }  // namespace kestrin

@@ -1,0 +1,106 @@
+#include "platform/posix/posix_keyboard.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+
+#include "platform/posix/posix_key_decoder.h"
+#include "platform/posix/posix_signals.h"
+#include "platform/posix/posix_tty.h"
+
+namespace kestrin::posix {
+
+namespace {
+
+long long nowMs() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<long long>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+// The name input polls in a loop while it waits. After a short while with
+// nothing typed, each poll sleeps in poll() (which returns at once when a key
+// comes), so the wait costs no processor time and no key is delayed.
+constexpr int busyPollMs = 10;
+constexpr int idlePollMs = 100;
+
+}  // namespace
+
+int PosixKeyboard::fd() const { return fixedFd_ != -2 ? fixedFd_ : PosixTty::fd(); }
+
+void PosixKeyboard::fill(int timeoutMs) {
+    if (count_ == sizeof buffer_) return;
+    pollfd p{fd(), POLLIN, 0};
+    const int n = poll(&p, 1, timeoutMs);
+    if (n <= 0) return;  // nothing, or a signal: the caller looks at the flags
+    if ((p.revents & (POLLIN | POLLHUP | POLLERR)) == 0) return;
+    const ssize_t got = read(fd(), buffer_ + count_, sizeof buffer_ - count_);
+    if (got > 0) {
+        count_ += static_cast<std::size_t>(got);
+    } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
+        ended_ = true;
+    }
+}
+
+bool PosixKeyboard::decodeNext() {
+    while (!haveKey_ && count_ > 0) {
+        if (prefixSince_ < 0) prefixSince_ = nowMs();
+        const bool timedOut = escapeWaitLeft() == 0 || ended_;
+        const Decoded d = decodeKey(buffer_, count_, timedOut);
+        if (d.status == DecodeStatus::incomplete) return false;
+        std::memmove(buffer_, buffer_ + d.consumed, count_ - d.consumed);
+        count_ -= d.consumed;
+        prefixSince_ = -1;
+        if (d.status == DecodeStatus::key) {
+            key_ = d.key;
+            haveKey_ = true;
+        }
+    }
+    return haveKey_;
+}
+
+int PosixKeyboard::escapeWaitLeft() const {
+    if (prefixSince_ < 0) return escapeTimeoutMs;
+    const long long left = prefixSince_ + escapeTimeoutMs - nowMs();
+    return left > 0 ? static_cast<int>(left) : 0;
+}
+
+bool PosixKeyboard::keyWaiting(bool) {
+    if (breakRequested || fd() < 0 || ended_) return true;  // readKey gives Ctrl-Break
+    if (decodeNext()) return true;
+    int timeout = 0;
+    if (count_ > 0) {
+        timeout = escapeWaitLeft();  // a prefix: wait for its rest, up to the Esc timeout
+    } else {
+        const long long now = nowMs();
+        if (idleSince_ < 0) idleSince_ = now;
+        if (now - idleSince_ >= busyPollMs) timeout = idlePollMs;
+    }
+    fill(timeout);
+    if (decodeNext() || breakRequested || ended_) {
+        idleSince_ = -1;
+        return true;
+    }
+    return false;
+}
+
+uint16_t PosixKeyboard::readKey(bool) {
+    idleSince_ = -1;
+    for (;;) {
+        if (breakRequested) {
+            breakRequested = 0;
+            return 0x0000;
+        }
+        if (decodeNext()) {
+            haveKey_ = false;
+            return key_;
+        }
+        if (fd() < 0 || ended_) return 0x0000;
+        fill(count_ > 0 ? escapeWaitLeft() : -1);
+    }
+}
+
+}  // namespace kestrin::posix

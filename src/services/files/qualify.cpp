@@ -1,0 +1,157 @@
+#include "services/files/qualify.h"
+
+#include "services/run.h"
+
+namespace kestrin {
+
+namespace {
+
+constexpr bool isSeparator(uint8_t c) { return c == '\\' || c == '/'; }
+
+// Bytes below 32 and the eleven characters DOS keeps out of names.
+constexpr bool isRefused(uint8_t c) {
+    if (c < 32) return true;
+    switch (c) {
+        case '"': case '+': case ',': case ':': case ';': case '<':
+        case '=': case '>': case '[': case ']': case '|':
+            return true;
+        default:
+            return false;
+    }
+}
+
+constexpr uint8_t upper(uint8_t c) { return (c >= 'a' && c <= 'z') ? static_cast<uint8_t>(c - 32) : c; }
+
+}  // namespace
+
+ComponentShape shapeComponent(const uint8_t* chars, std::size_t count) {
+    ComponentShape shape;
+    using Kind = ComponentShape::Kind;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (isRefused(chars[i])) {
+            shape.kind = Kind::Refused;
+            return shape;
+        }
+    }
+    if (count > 0 && chars[0] == '.') {
+        // Only "." and ".." may begin with a dot; ".x", "..x" and "..." may not.
+        if (count == 1) shape.kind = Kind::Dot;
+        else if (count == 2 && chars[1] == '.') shape.kind = Kind::DotDot;
+        else shape.kind = Kind::Refused;
+        return shape;
+    }
+    bool dotSeen = false;
+    uint8_t base = 0;
+    uint8_t extension = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const uint8_t c = upper(chars[i]);
+        if (c == '*' || c == '?') shape.wildcard = true;
+        if (c == '.') {
+            if (dotSeen) {
+                shape.kind = Kind::Refused;
+                return shape;
+            }
+            dotSeen = true;
+            shape.bytes[shape.length++] = '.';
+            continue;
+        }
+        if (!dotSeen && base == 8) {
+            // A ninth base character starts the extension.
+            dotSeen = true;
+            shape.bytes[shape.length++] = '.';
+        }
+        if (dotSeen) {
+            if (extension == 3) continue;  // cut without a failure
+            ++extension;
+        } else {
+            ++base;
+        }
+        shape.bytes[shape.length++] = static_cast<char>(c);
+    }
+    return shape;
+}
+
+QualifyOutcome applyNameRules(const Text& name, FileSystem& files, QualifiedName& out) {
+    out = QualifiedName{};
+    char* buf = out.bytes;
+    std::size_t len = 0;
+    std::size_t pos = 0;
+
+    uint8_t drive;  // the letter
+    if (name.length() >= 2 && name[1] == ':') {
+        drive = upper(name[0]);
+        pos = 2;
+    } else {
+        drive = static_cast<uint8_t>('A' + files.currentDrive());
+    }
+    buf[len++] = static_cast<char>(drive);
+    buf[len++] = ':';
+
+    if (pos == name.length() || !isSeparator(name[pos])) {
+        char directory[64] = {};
+        const DosResult r = files.currentDirectory(static_cast<uint8_t>(drive - 'A' + 1), directory);
+        if (!r.ok()) return QualifyOutcome::DeviceUnavailable;
+        buf[len++] = '\\';
+        for (std::size_t i = 0; i < sizeof directory - 1 && directory[i] != 0; ++i)
+            buf[len++] = directory[i];
+        if (buf[len - 1] != '\\') buf[len++] = '\\';
+    } else {
+        buf[len++] = static_cast<char>(name[pos++]);  // the root's separator, as typed
+    }
+    // Here the buffer is "X:", a separator, and whole components each ended by one.
+
+    bool lastIsWildcard = false;
+    for (;;) {
+        std::size_t end = pos;
+        while (end < name.length() && !isSeparator(name[end])) ++end;
+        const bool separatorFollows = end < name.length();
+        const ComponentShape shape = shapeComponent(name.data() + pos, end - pos);
+        using Kind = ComponentShape::Kind;
+        switch (shape.kind) {
+            case Kind::Refused:
+                return QualifyOutcome::BadFileName;
+            case Kind::Dot:
+                // Removed with its separator.
+                if (len + 1 > QualifiedName::limit) return QualifyOutcome::BadFileName;
+                lastIsWildcard = false;
+                break;
+            case Kind::DotDot: {
+                if (len + 2 > QualifiedName::limit) return QualifyOutcome::BadFileName;
+                if (len <= 3) return QualifyOutcome::BadFileName;  // above the root
+                std::size_t cut = len - 1;  // the separator that ends the component before
+                while (cut > 2 && !isSeparator(static_cast<uint8_t>(buf[cut - 1]))) --cut;
+                len = cut;
+                lastIsWildcard = false;
+                break;
+            }
+            case Kind::Name:
+                if (len + shape.length + (separatorFollows ? 1 : 0) > QualifiedName::limit)
+                    return QualifyOutcome::BadFileName;
+                for (uint8_t i = 0; i < shape.length; ++i) buf[len++] = shape.bytes[i];
+                if (separatorFollows) buf[len++] = static_cast<char>(name[end]);
+                lastIsWildcard = shape.wildcard && !separatorFollows;
+                break;
+        }
+        if (!separatorFollows) break;
+        pos = end + 1;
+    }
+    if (lastIsWildcard) return QualifyOutcome::BadFileName;
+    for (std::size_t i = len; i < sizeof out.bytes; ++i) buf[i] = 0;
+    out.length = static_cast<uint8_t>(len);
+    return QualifyOutcome::Ok;
+}
+
+QualifiedName qualifyFileName(Run& run, const Text& name) {
+    QualifiedName q;
+    switch (applyNameRules(name, run.platform.files, q)) {
+        case QualifyOutcome::Ok:
+            break;
+        case QualifyOutcome::BadFileName:
+            run.lifecycle.raiseFailure(failure::badFileName);
+        case QualifyOutcome::DeviceUnavailable:
+            run.lifecycle.raiseFailure(failure::deviceUnavailable);
+    }
+    return q;
+}
+
+}  // namespace kestrin

@@ -1,0 +1,47 @@
+#pragma once
+// DOS file-name qualification: a typed name becomes a fully qualified,
+// upper-case DOS path ("config.qdr" -> "C:\GAMES\CONFIG.QDR"), and the DOS
+// name rules decide which names are refused.
+//
+// Relies on the platform's current drive (19h) and current directory (47h).
+
+#include <cstddef>
+#include <cstdint>
+
+#include "text.h"
+
+namespace kestrin {
+
+class FileSystem;
+class Run;
+
+// At most 129 characters and a zero byte.
+struct QualifiedName {
+    static constexpr std::size_t limit = 129;
+    char bytes[limit + 1] = {};
+    uint8_t length = 0;
+};
+
+// One component shaped by the name rules: at most 8 + "." + 3 characters.
+struct ComponentShape {
+    enum class Kind : uint8_t { Name, Dot, DotDot, Refused };
+    Kind kind = Kind::Name;
+    bool wildcard = false;  // an asterisk or question mark somewhere in it
+    uint8_t length = 0;
+    char bytes[12] = {};
+};
+
+// The name rules for one component's typed characters (no separators).
+// Also used by the POSIX platform to find the DOS form of a real entry.
+ComponentShape shapeComponent(const uint8_t* chars, std::size_t count);
+
+enum class QualifyOutcome : uint8_t { Ok, BadFileName, DeviceUnavailable };
+
+// The qualification without the failure path.
+QualifyOutcome applyNameRules(const Text& name, FileSystem& files, QualifiedName& out);
+
+// The qualification as openFile uses it: refused names end the run with
+// "Bad file name" or "Device unavailable".
+QualifiedName qualifyFileName(Run& run, const Text& name);
+
+}  // namespace kestrin

@@ -1,0 +1,47 @@
+#pragma once
+// A console on a simulated PC, set up as start-up does, for tests that drive
+// the console's operations directly. Build it after setting the display and
+// standard handles of `pc` as the run should find them:
+//
+//   kestrin::test::SimConsole t(80, 25);
+//   t.pc.display.placeCursor(25, 1);
+//   t.start();                    // setUpConsole + testRedirection
+//   t.console().showLine("Hello");
+//   EXPECT_EQ(t.screen()[0], "Hello");
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/sim/sim_pc.h"
+#include "services/run.h"
+
+namespace kestrin::test {
+
+inline std::string str(const Text& t) { return std::string(reinterpret_cast<const char*>(t.data()), t.length()); }
+inline Text text(const std::string& s) { return Text(reinterpret_cast<const uint8_t*>(s.data()), s.size()); }
+
+struct SimConsole {
+    explicit SimConsole(uint8_t columns = 80, uint8_t rows = 25)
+        : pc(columns, rows), platform(pc.platform()), run(std::make_unique<Run>(platform)) {}
+
+    void start() {
+        run->console.setUpConsole();
+        run->console.testRedirection();
+    }
+    Console& console() { return run->console; }
+    ConsoleState& state() { return run->console.state; }
+
+    // Every row of the display, trailing blanks dropped.
+    std::vector<std::string> screen() const {
+        std::vector<std::string> rows;
+        for (int r = 1; r <= pc.display.rows; ++r) rows.push_back(pc.display.rowText(r));
+        return rows;
+    }
+
+    sim::SimPc pc;
+    Platform platform;
+    std::unique_ptr<Run> run;
+};
+
+}  // namespace kestrin::test

@@ -1,0 +1,126 @@
+// The native program under a real terminal (tmux): the screen it leaves
+// equals the simulated PC's for the same run, cell for cell; the terminal's
+// modes come back; redirected standard output stays off the display.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "../support/tmux_terminal.h"
+#include "platform/posix/cp437.h"
+#include "platform/sim/sim_pc.h"
+
+namespace kestrin {
+namespace {
+
+using test::TmuxTerminal;
+
+const std::string banner = "KESTRIN v1.01.  Runs Quandor #2 straight from DOS.";
+const std::string prompt = "What name will you use for the game";
+
+struct SimScreen {
+    std::vector<std::string> rows;  // UTF-8, trailing blanks dropped
+    int cursorRow, cursorColumn;
+};
+
+SimScreen simRun(uint8_t columns, uint8_t rows, const std::string& name) {
+    sim::SimPc pc(columns, rows);
+    pc.display.fixedSize = true;  // as a terminal is
+    pc.stdio.input = name + "\r";
+    for (char c : name) pc.keyboard.keys.push_back({static_cast<uint16_t>(static_cast<uint8_t>(c)), true});
+    pc.keyboard.keys.push_back({0x1C0D, true});
+    pc.run();
+    SimScreen s;
+    for (int r = 1; r <= rows; ++r) {
+        std::string line;
+        for (int c = 1; c <= columns; ++c) {
+            char glyph[3];
+            line.append(glyph, posix::cp437Utf8(pc.display.cell(r, c).character, glyph));
+        }
+        while (!line.empty() && line.back() == ' ') line.pop_back();
+        s.rows.push_back(line);
+    }
+    s.cursorRow = pc.display.cursorRow();
+    s.cursorColumn = pc.display.cursorColumn();
+    return s;
+}
+
+std::string program() { return test::shellQuote(KESTRIN_PROGRAM); }
+
+TEST(ConsoleTerminal, DialogueScreenEqualsTheSims) {
+    struct Case {
+        int terminalColumns, terminalRows;
+        uint8_t columns, rows;  // the display the size rule gives
+    } cases[] = {
+        {80, 25, 80, 25}, {80, 24, 80, 24}, {100, 30, 80, 25}, {60, 25, 40, 25}, {132, 52, 80, 50},
+        {30, 20, 40, 20},  // narrower than the display: clipped, never wrapped
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.terminalColumns) + "x" + std::to_string(c.terminalRows));
+        TmuxTerminal term(c.terminalColumns, c.terminalRows);
+        term.start(program(), term.scratch());
+        ASSERT_TRUE(term.waitForText("What name"));
+        term.type("Ace");
+        term.key("Enter");
+        ASSERT_TRUE(term.waitExit());
+        EXPECT_EQ(term.exitStatus(), 0);
+        const auto shown = term.screen();
+        const SimScreen sim = simRun(c.columns, c.rows, "Ace");
+        for (int r = 0; r < c.terminalRows; ++r) {
+            if (r < c.rows) {
+                std::string expected = sim.rows[size_t(r)].substr(0, size_t(c.terminalColumns));
+                while (!expected.empty() && expected.back() == ' ') expected.pop_back();
+                EXPECT_EQ(shown[size_t(r)], expected) << "row " << r + 1;
+            } else {
+                EXPECT_EQ(shown[size_t(r)], "") << "row " << r + 1;  // below the display
+            }
+        }
+        EXPECT_EQ(term.cursor(), std::make_pair(sim.cursorRow, sim.cursorColumn));
+        EXPECT_TRUE(term.cursorVisible());
+        EXPECT_EQ(term.modesAfter(), term.modesBefore());
+        EXPECT_FALSE(term.modesBefore().empty());
+    }
+}
+
+TEST(ConsoleTerminal, AsciiTerminalGetsPlainCharacters) {
+    TmuxTerminal term(80, 25);
+    term.start(program(), term.scratch(), "");
+    ASSERT_TRUE(term.waitForText("game?"));
+    EXPECT_EQ(term.screen()[0], banner);
+    term.type("Ace");
+    term.key("Enter");
+    ASSERT_TRUE(term.waitExit());
+}
+
+TEST(ConsoleTerminal, RedirectedOutputStaysOffTheDisplay) {
+    TmuxTerminal term(80, 25);
+    term.start(program() + " > out.txt", term.scratch());
+    ASSERT_TRUE(term.waitFor([&] { return test::readWholeFile(term.scratch() + "/out.txt").find("game?") != std::string::npos; }));
+    for (const auto& row : term.screen()) EXPECT_EQ(row, "");  // cleared, and nothing shown
+    term.type("Ace");
+    term.key("Enter");
+    ASSERT_TRUE(term.waitExit());
+    const std::string out = test::readWholeFile(term.scratch() + "/out.txt");
+    EXPECT_EQ(out.substr(0, banner.size() + 4 + prompt.size() + 2), banner + "\r\n\r\n" + prompt + "? ");
+    for (const auto& row : term.screen()) {
+        EXPECT_EQ(row.find("KESTRIN"), std::string::npos);
+        EXPECT_EQ(row.find(prompt), std::string::npos);
+    }
+    EXPECT_EQ(term.modesAfter(), term.modesBefore());
+}
+
+// Without a controlling terminal the display is the shadow buffer alone.
+TEST(ConsoleTerminal, NoTerminalAtAll) {
+    TmuxTerminal scratch(80, 25);  // only for its directory
+    const std::string dir = scratch.scratch();
+    const int rc = std::system(("cd " + test::shellQuote(dir) + " && printf 'Ace\\n' | setsid " + program() +
+                                " > out.txt 2> err.txt")
+                                   .c_str());
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(test::readWholeFile(dir + "/out.txt").substr(0, banner.size() + 4), banner + "\r\n\r\n");
+    EXPECT_EQ(test::readWholeFile(dir + "/err.txt"), "");
+}
+
+}  // namespace
+}  // namespace kestrin

@@ -1,0 +1,427 @@
+// File access on the simulated PC: opening, record reads, the output buffer,
+// the devices, and every DOS error and critical error with the failure it
+// raises and what is released first.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/sim/sim_pc.h"
+#include "services/files/file_channels.h"
+#include "services/run.h"
+
+namespace kestrin {
+namespace {
+
+using sim::SimCall;
+
+constexpr uint16_t Output = 2;
+constexpr uint16_t Record = 4;
+const std::string config = "C:\\GAMES\\CONFIG.QDR";
+const std::string drop = "C:\\BBS\\DOOR.SYS";
+
+Text textOf(const std::string& s) { return Text(reinterpret_cast<const uint8_t*>(s.data()), s.size()); }
+
+// A simulated PC with C:\GAMES current and C:\BBS present, and one run of the
+// program's state on it whose file operations a test calls directly.
+struct Bench {
+    Bench() {
+        pc.files.setCurrentDirectory('C', "GAMES");
+        pc.files.addDirectory("C:\\BBS");
+        pc.stdio.outputRedirected = true;
+        run->console.testRedirection();  // so that a failure asks for no key
+        pc.files.stamp = [this] { return run->lifecycle.currentCode; };
+    }
+    Bench(const Bench&) = delete;
+
+    // Runs f; 0 when it returned, else the failure it raised.
+    template <class F>
+    FailureCode attempt(F&& f) {
+        try {
+            f(run->files);
+            return 0;
+        } catch (const sim::SimExit&) {
+            return run->lifecycle.currentCode;
+        }
+    }
+    FailureCode open(const std::string& name, uint16_t mode, int16_t length = -1, uint16_t channel = 1) {
+        return attempt([&](FileChannels& f) { f.openFile(textOf(name), channel, length, mode); });
+    }
+    FailureCode openConfig() { return open("config.qdr", Record, 204); }
+    FailureCode openDrop() { return open("C:\\BBS\\Door.Sys", Output); }
+    FailureCode read(std::string& into, int32_t record = 1, uint16_t length = 204) {
+        uint8_t area[204];
+        std::fill(std::begin(area), std::end(area), uint8_t{0xEE});
+        const FailureCode c = attempt([&](FileChannels& f) { f.readRecord(1, record, area, length); });
+        into.assign(reinterpret_cast<const char*>(area), length);
+        return c;
+    }
+    FailureCode line(const std::string& text) {
+        return attempt([&](FileChannels& f) { f.writeLine(1, textOf(text)); });
+    }
+    FailureCode closeAll() {
+        return attempt([](FileChannels& f) { f.closeAll(); });
+    }
+    std::string bytes(const std::string& name) { return pc.files.files.at(name).bytes; }
+    // The calls of one kind, in order.
+    std::vector<sim::SimCallRecord> calls(SimCall kind) const {
+        std::vector<sim::SimCallRecord> out;
+        for (const auto& r : pc.files.log)
+            if (r.call == kind) out.push_back(r);
+        return out;
+    }
+    // Was the handle's close made before the failure was raised (stamp 0)
+    // or only by the termination's closeAll?
+    bool closedBeforeFailure() const {
+        for (const auto& r : pc.files.log)
+            if (r.call == SimCall::Close && r.result.ok()) return r.stamp == 0;
+        return false;
+    }
+
+    sim::SimPc pc;
+    Platform platform = pc.platform();
+    std::unique_ptr<Run> run = std::make_unique<Run>(platform);
+};
+
+std::string opens(const Bench& b) {
+    std::string s;
+    for (const auto& r : b.pc.files.log) {
+        if (r.call == SimCall::Open) s += "open" + std::to_string(r.argument) + (r.result.ok() ? " " : "! ");
+        if (r.call == SimCall::Create) s += r.result.ok() ? "create " : "create! ";
+        if (r.call == SimCall::Close) s += r.result.ok() ? "close " : "close! ";
+    }
+    return s;
+}
+
+// ---- the configuration file -------------------------------------------------
+
+TEST(FileRecord, MissingIsCreatedEmptyAndReadsAsZeros) {
+    Bench b;
+    ASSERT_EQ(b.openConfig(), 0);
+    EXPECT_EQ(opens(b), "open2! create close open2 ");
+    std::string rec;
+    ASSERT_EQ(b.read(rec), 0);
+    EXPECT_EQ(rec, std::string(204, '\0'));
+    ASSERT_EQ(b.closeAll(), 0);
+    ASSERT_TRUE(b.pc.files.files.count(config));
+    EXPECT_EQ(b.bytes(config), "");
+    EXPECT_EQ(b.pc.files.openHandleCount(), 0u);
+    EXPECT_TRUE(b.calls(SimCall::Write).empty());  // nothing is ever written to it
+}
+
+TEST(FileRecord, ShortAndLongFiles) {
+    std::string hundred, fiveHundred;
+    for (int i = 0; i < 100; ++i) hundred += static_cast<char>(i + 1);
+    for (int i = 0; i < 500; ++i) fiveHundred += static_cast<char>(i * 7 + 3);
+    struct Case {
+        std::string contents;
+        int32_t record;
+        std::string expected;
+    } cases[] = {
+        {hundred, 1, hundred + std::string(104, '\0')},
+        {fiveHundred, 1, fiveHundred.substr(0, 204)},
+        {fiveHundred, 2, fiveHundred.substr(204, 204)},
+        {fiveHundred, 3, fiveHundred.substr(408) + std::string(112, '\0')},
+        {fiveHundred, 4, std::string(204, '\0')},
+    };
+    for (const auto& c : cases) {
+        Bench b;
+        b.pc.files.files[config] = sim::SimFile{c.contents};
+        ASSERT_EQ(b.openConfig(), 0);
+        std::string rec;
+        ASSERT_EQ(b.read(rec, c.record), 0) << c.record;
+        EXPECT_EQ(rec, c.expected) << c.record;
+        EXPECT_EQ(b.calls(SimCall::Seek).at(0).argument, static_cast<uint32_t>(c.record - 1) * 204);
+        EXPECT_EQ(b.calls(SimCall::Read).size(), 1u);  // one move, one read
+        EXPECT_EQ(b.run->files.channel(1)->nextRecordIndex, static_cast<uint32_t>(c.record));
+        EXPECT_EQ(b.bytes(config), c.contents);
+    }
+}
+
+TEST(FileRecord, ReadOnlyIsOpenedReadOnlyAfterTwoRefusals) {
+    Bench b;
+    b.pc.files.files[config] = sim::SimFile{"sysop", true};
+    ASSERT_EQ(b.openConfig(), 0);
+    EXPECT_EQ(opens(b), "open2! open1! open0 ");
+    std::string rec;
+    ASSERT_EQ(b.read(rec), 0);
+    EXPECT_EQ(rec.substr(0, 6), std::string("sysop\0", 6));
+    EXPECT_EQ(b.closeAll(), 0);
+}
+
+TEST(FileRecord, ReadRecordRules) {
+    struct Case {
+        const char* what;
+        int32_t record;
+        uint16_t length;
+        FailureCode expected;
+    } cases[] = {
+        {"record 0", 0, 204, failure::badRecordNumber},
+        {"negative record", -1, 204, failure::badRecordNumber},
+        {"longer than a record", 1, 205, failure::badRecordLength},
+        {"offset beyond 32 bits", 0x7FFFFFFF, 204, failure::badRecordNumber},
+        {"last record that fits", 21053762, 204, 0},  // (n - 1) x 204 < 2^32
+        {"first that does not", 21053763, 204, failure::badRecordNumber},
+    };
+    for (const auto& c : cases) {
+        Bench b;
+        ASSERT_EQ(b.openConfig(), 0);
+        uint8_t area[205] = {};
+        EXPECT_EQ(b.attempt([&](FileChannels& f) { f.readRecord(1, c.record, area, c.length); }), c.expected)
+            << c.what;
+    }
+    Bench b;
+    uint8_t area[204];
+    EXPECT_EQ(b.attempt([&](FileChannels& f) { f.readRecord(1, 1, area, 204); }), failure::badFileNameOrNumber);
+    ASSERT_EQ(b.openDrop(), 0);
+    EXPECT_EQ(b.attempt([&](FileChannels& f) { f.readRecord(1, 1, area, 204); }), failure::badFileMode);
+}
+
+// ---- the drop file ----------------------------------------------------------
+
+TEST(FileOutput, OldContentsStayUntilTheFirstFlushThenAreReplaced) {
+    Bench b;
+    b.pc.files.files[drop] = sim::SimFile{std::string(2000, 'x')};
+    ASSERT_EQ(b.openDrop(), 0);
+    EXPECT_TRUE(b.run->files.channel(1)->flags & FileChannel::truncatePending);
+    std::string expected;
+    for (int i = 0; i < 52; ++i) {
+        const std::string text = i % 3 ? "0" : "COM0:";
+        ASSERT_EQ(b.line(text), 0);
+        expected += text + "\r\n";
+    }
+    EXPECT_EQ(b.bytes(drop), std::string(2000, 'x'));  // nothing written yet
+    EXPECT_TRUE(b.calls(SimCall::Write).empty());
+    ASSERT_EQ(b.closeAll(), 0);
+    EXPECT_EQ(b.bytes(drop), expected);
+    EXPECT_EQ(b.pc.files.writeCounts(), (std::vector<uint32_t>{0, static_cast<uint32_t>(expected.size())}));
+    EXPECT_EQ(opens(b), "open1 close ");
+}
+
+TEST(FileOutput, BufferOf512AndWhenEachWriteHappens) {
+    struct Case {
+        std::vector<std::string> lines;
+        std::vector<uint32_t> writesBeforeClose;
+        std::vector<uint32_t> writesAfterClose;
+    } cases[] = {
+        {{std::string(510, 'a').substr(0, 255), std::string(255, 'b')}, {}, {0, 514}},
+        {{std::string(255, 'a'), std::string(253, 'b')}, {}, {0, 512}},          // exactly 512
+        {{std::string(255, 'a'), std::string(254, 'b')}, {0, 512}, {0, 512, 1}},  // 513: the line feed waits
+        {{"", ""}, {}, {0, 4}},
+    };
+    // 257 + 257 = 514 does not fit: the first case's second line forces a flush.
+    cases[0].writesBeforeClose = {0, 512};
+    cases[0].writesAfterClose = {0, 512, 2};
+    for (const auto& c : cases) {
+        Bench b;
+        ASSERT_EQ(b.openDrop(), 0);
+        std::string expected;
+        for (const auto& l : c.lines) {
+            ASSERT_EQ(b.line(l), 0);
+            expected += l + "\r\n";
+        }
+        EXPECT_EQ(b.pc.files.writeCounts(), c.writesBeforeClose) << expected.size();
+        ASSERT_EQ(b.closeAll(), 0);
+        EXPECT_EQ(b.pc.files.writeCounts(), c.writesAfterClose) << expected.size();
+        EXPECT_EQ(b.bytes(drop), expected);
+    }
+}
+
+TEST(FileOutput, BytesAreNeverTranslatedAndNothingIsAppended) {
+    Bench b;
+    ASSERT_EQ(b.openDrop(), 0);
+    const std::string text("a\x1a\0\xff\r\n\tz", 8);
+    ASSERT_EQ(b.line(text), 0);
+    ASSERT_EQ(b.line(std::string(255, 'q')), 0);  // one line of 257 bytes, no line end put in
+    ASSERT_EQ(b.closeAll(), 0);
+    EXPECT_EQ(b.bytes(drop), text + "\r\n" + std::string(255, 'q') + "\r\n");
+}
+
+TEST(FileOutput, OpenRules) {
+    struct Case {
+        const char* what;
+        std::string name;
+        uint16_t channel;
+        int16_t length;
+        uint16_t mode;
+        FailureCode expected;
+    } cases[] = {
+        {"empty name", "", 1, -1, Output, failure::badFileNameOrNumber},
+        {"channel 0", "C:\\BBS\\Door.Sys", 0, -1, Output, failure::badFileNameOrNumber},
+        {"channel 256", "C:\\BBS\\Door.Sys", 256, -1, Output, failure::badFileNameOrNumber},
+        {"channel 255", "C:\\BBS\\Door.Sys", 255, -1, Output, 0},
+        {"length 0", "C:\\BBS\\Door.Sys", 1, 0, Output, failure::illegalFunctionCall},
+        {"length -2", "C:\\BBS\\Door.Sys", 1, -2, Output, failure::illegalFunctionCall},
+        {"missing folder", "C:\\NOSUCH\\Door.Sys", 1, -1, Output, failure::pathNotFound},
+        {"missing folder, record", "C:\\NOSUCH\\X", 1, -1, Record, failure::pathNotFound},
+        {"drive without a current directory", "Q:Door.Sys", 1, -1, Output, failure::deviceUnavailable},
+        {"no such drive, rooted", "Q:\\Door.Sys", 1, -1, Output, failure::pathNotFound},
+        {"prefix C:\\DOORS", "C:\\DOORSDoor.Sys", 1, -1, Output, failure::badFileName},
+        {"a buffer larger than a slot's", "C:\\BBS\\Door.Sys", 1, 513, Output, failure::outOfMemory},
+        {"mode 3", "C:\\BBS\\Door.Sys", 1, -1, 3, failure::badFileMode},
+    };
+    for (const auto& c : cases) {
+        Bench b;
+        EXPECT_EQ(b.open(c.name, c.mode, c.length, c.channel), c.expected) << c.what;
+        if (c.expected == 0) { EXPECT_EQ(b.closeAll(), 0); }
+        EXPECT_EQ(b.pc.files.openHandleCount(), 0u) << c.what;  // the termination closed everything
+    }
+}
+
+TEST(FileOutput, PrefixWithoutBackslashAndDeviceNamesWithoutColon) {
+    struct Case {
+        std::string prefix;
+        std::string file;
+    } cases[] = {
+        {"C:\\BBS", "C:\\BBSDOOR.SYS"},
+        {"", "C:\\GAMES\\DOOR.SYS"},
+        {"C:\\BBS\\CON", "C:\\BBS\\CONDOOR.SYS"},
+        {"LPT1", "C:\\GAMES\\LPT1DOOR.SYS"},
+        {"SCRN\\", "C:\\GAMES\\SCRN\\DOOR.SYS"},
+    };
+    for (const auto& c : cases) {
+        Bench b;
+        b.pc.files.addDirectory("C:\\GAMES\\SCRN");
+        ASSERT_EQ(b.open(c.prefix + "Door.Sys", Output), 0) << c.prefix;
+        ASSERT_EQ(b.line("x"), 0);
+        ASSERT_EQ(b.closeAll(), 0);
+        EXPECT_EQ(b.bytes(c.file), "x\r\n") << c.prefix;
+    }
+}
+
+TEST(FileOutput, AlreadyOpen) {
+    Bench b;
+    ASSERT_EQ(b.openDrop(), 0);
+    EXPECT_EQ(b.open("C:\\BBS\\Door.Sys", Output, -1, 1), failure::fileAlreadyOpen);
+    Bench c;
+    ASSERT_EQ(c.openDrop(), 0);
+    EXPECT_EQ(c.open("c:\\bbs\\door.sys", Output, -1, 2), failure::fileAlreadyOpen);
+    Bench d;  // a record file may be open twice
+    ASSERT_EQ(d.openConfig(), 0);
+    EXPECT_EQ(d.open("config.qdr", Record, 204, 2), 0);
+    EXPECT_EQ(d.closeAll(), 0);
+    EXPECT_EQ(d.pc.files.openHandleCount(), 0u);
+}
+
+TEST(FileOutput, FullTableIsOutOfMemoryAndKeepsNoHandle) {
+    Bench b;
+    for (uint16_t ch = 1; ch <= FileChannels::tableSize; ++ch)
+        ASSERT_EQ(b.open("config.qdr", Record, 204, ch), 0) << ch;
+    EXPECT_EQ(b.open("config.qdr", Record, 204, 9), failure::outOfMemory);
+    EXPECT_EQ(b.pc.files.openHandleCount(), 0u);
+    EXPECT_EQ(b.calls(SimCall::Close).size(), FileChannels::tableSize + 2);  // 1 after the create, 1 refused slot
+}
+
+TEST(FileOutput, CloseAllWithNothingOpenAndTheInterruptionHold) {
+    Bench b;
+    b.pc.process.interruptionsHeld = true;
+    ASSERT_EQ(b.closeAll(), 0);
+    EXPECT_TRUE(b.pc.files.log.empty());
+    EXPECT_FALSE(b.pc.process.interruptionsHeld);  // let through even when nothing was open
+
+    ASSERT_EQ(b.openConfig(), 0);
+    EXPECT_FALSE(b.pc.process.interruptionsHeld);  // a record file is no reason to hold
+    ASSERT_EQ(b.closeAll(), 0);
+    ASSERT_EQ(b.openDrop(), 0);
+    EXPECT_TRUE(b.pc.process.interruptionsHeld);
+    ASSERT_EQ(b.line("x"), 0);
+    EXPECT_TRUE(b.pc.process.interruptionsHeld);
+    ASSERT_EQ(b.closeAll(), 0);
+    EXPECT_FALSE(b.pc.process.interruptionsHeld);
+}
+
+TEST(FileOutput, WriteLineRules) {
+    Bench b;
+    EXPECT_EQ(b.attempt([](FileChannels& f) { f.writeLine(0, Text("x")); }), failure::badFileNameOrNumber);
+    Bench c;
+    EXPECT_EQ(c.attempt([](FileChannels& f) { f.writeLine(256, Text("x")); }), failure::badFileNameOrNumber);
+    Bench d;
+    EXPECT_EQ(d.line("x"), failure::badFileNameOrNumber);
+    Bench e;  // a record file is never written
+    ASSERT_EQ(e.openConfig(), 0);
+    EXPECT_EQ(e.line("x"), failure::badFileMode);
+    EXPECT_TRUE(e.calls(SimCall::Write).empty());
+}
+
+TEST(FileOutput, WholeRunCreatesConfigAndReplacesTheDropFile) {
+    sim::SimPc pc;
+    pc.files.setCurrentDirectory('C', "GAMES");
+    pc.files.addDirectory("C:\\BBS");
+    pc.files.files[drop] = sim::SimFile{std::string(2000, 'x')};
+    pc.process.tail = " c:\\bbs\\";
+    pc.stdio.inputRedirected = pc.stdio.outputRedirected = true;
+    pc.stdio.input = "Ace\r";
+    EXPECT_EQ(pc.run(), 0);
+    ASSERT_TRUE(pc.files.files.count(config));
+    EXPECT_EQ(pc.files.files.at(config).bytes, "");
+    const std::string& d = pc.files.files.at(drop).bytes;
+    EXPECT_EQ(d.substr(0, 7), "COM0:\r\n");
+    int lines = 0;
+    for (std::size_t i = 0; i + 1 < d.size(); ++i)
+        if (d[i] == '\r' && d[i + 1] == '\n') ++lines;
+    EXPECT_EQ(lines, 52);
+    EXPECT_EQ(d.substr(d.size() - 2), "\r\n");
+    EXPECT_EQ(pc.files.openHandleCount(), 0u);
+    EXPECT_FALSE(pc.process.interruptionsHeld);
+}
+
+// ---- devices ----------------------------------------------------------------
+
+TEST(FileDevices, EveryPrefixInUpperAndLowerCase) {
+    struct Case {
+        std::string prefix;
+        FailureCode expected;
+    } cases[] = {
+        {"KYBD:", failure::badFileMode},  {"kybd:", failure::badFileMode},
+        {"SCRN:", 0},                     {"scrn:", 0},
+        {"CONS:", 0},                     {"Cons:", 0},
+        {"COM1:", failure::badFileName},  {"com1:", failure::badFileName},
+        {"COM2:", failure::badFileName},  {"cOm2:", failure::badFileName},
+        {"LPT1:", failure::badFileName},  {"lpt1:", failure::badFileName},
+        {"LPT2:", failure::badFileName},  {"lpt2:", failure::badFileName},
+        {"LPT3:", failure::badFileName},  {"lpt3:", failure::badFileName},
+        {"PIPE:", failure::deviceUnavailable}, {"pipe:", failure::deviceUnavailable},
+        {"SCRN:C:\\NOSUCH\\", 0},  // the text after the colon is the device's, not a path
+    };
+    for (const auto& c : cases) {
+        Bench b;
+        EXPECT_EQ(b.open(c.prefix + "Door.Sys", Output), c.expected) << c.prefix;
+        if (c.expected == 0) {
+            EXPECT_EQ(b.line("Ace"), 0);
+            EXPECT_EQ(b.closeAll(), 0);
+        }
+        EXPECT_TRUE(b.pc.files.files.empty()) << c.prefix;
+        EXPECT_EQ(b.calls(SimCall::Open).size() + b.calls(SimCall::Create).size(), 0u) << c.prefix;
+    }
+}
+
+TEST(FileDevices, ScreenShowsEachLineAsShowLineDoes) {
+    Bench b;
+    ASSERT_EQ(b.open("SCRN:Door.Sys", Output), 0);
+    EXPECT_EQ(b.run->files.channel(1)->width, b.run->console.state.width);
+    const std::string lines[] = {"COM0:", "", std::string(200, 'w'), "Ace"};
+    for (const auto& l : lines) ASSERT_EQ(b.line(l), 0);
+    ASSERT_EQ(b.closeAll(), 0);
+
+    Bench ref;
+    for (const auto& l : lines) ref.run->console.showLine(textOf(l));
+    EXPECT_EQ(b.pc.stdio.output, ref.pc.stdio.output);
+    for (int row = 1; row <= 25; ++row) EXPECT_EQ(b.pc.display.rowText(row), ref.pc.display.rowText(row));
+    EXPECT_FALSE(b.pc.stdio.output.empty());
+}
+
+TEST(FileDevices, ConsoleSendsEveryByteButFFThenCarriageReturnLineFeed) {
+    Bench b;
+    ASSERT_EQ(b.open("cons:Door.Sys", Output), 0);
+    EXPECT_EQ(b.run->files.channel(1)->width, 255);
+    ASSERT_EQ(b.line(std::string("A\xff\0\x1a" "B", 5)), 0);
+    ASSERT_EQ(b.line(""), 0);
+    ASSERT_EQ(b.closeAll(), 0);
+    EXPECT_EQ(b.pc.stdio.output, std::string("A\0\x1a" "B\r\n\r\n", 8));
+    EXPECT_EQ(b.run->files.channel(1), nullptr);
+}
+
+}  // namespace
+}  // namespace kestrin

@@ -1,0 +1,192 @@
+// The POSIX key decoder: terminal bytes to BIOS key words, as a table; and
+// the keyboard reading them from a pseudo-terminal.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "platform/posix/posix_key_decoder.h"
+#include "platform/posix/posix_keyboard.h"
+#include "platform/posix/posix_signals.h"
+
+namespace kestrin::posix {
+namespace {
+
+// Decodes a whole byte string the way the keyboard does at the end of its
+// Esc timeout; keys as "4B00", dropped bytes as "-".
+std::string decodeAll(const std::string& bytes, bool timedOut = true) {
+    std::string out;
+    std::size_t at = 0;
+    while (at < bytes.size()) {
+        const Decoded d = decodeKey(reinterpret_cast<const uint8_t*>(bytes.data()) + at,
+                                    bytes.size() - at, timedOut);
+        if (!out.empty()) out += ' ';
+        if (d.status == DecodeStatus::incomplete) return out + "...";
+        if (d.status == DecodeStatus::key) {
+            char buf[8];
+            snprintf(buf, sizeof buf, "%04X", d.key);
+            out += buf;
+        } else {
+            out += '-';
+        }
+        at += d.consumed;
+    }
+    return out;
+}
+
+TEST(PosixKeyDecoder, Table) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* keys;
+    } cases[] = {
+        {"letters", "aZ1 ", "1E61 2C5A 0231 3920"},
+        {"Enter, Tab", "\r\t", "1C0D 0F09"},
+        {"erase key and Ctrl-H", "\x7f\x08", "0E08 0E08"},
+        {"Ctrl-Space is Ctrl-2", std::string("\0", 1), "0300"},
+        {"Ctrl-C, Ctrl-T, Ctrl-J", "\x03\x14\n", "2E03 1414 240A"},
+        {"Ctrl with \\ ] ^ _", "\x1c\x1d\x1e\x1f", "2B1C 1B1D 071E 0C1F"},
+        {"lone Esc", "\x1b", "011B"},
+        {"Esc twice", "\x1b\x1b", "011B 011B"},
+        {"xterm arrows", "\x1b[A\x1b[B\x1b[C\x1b[D", "4800 5000 4D00 4B00"},
+        {"application arrows", "\x1bOA\x1bOD", "4800 4B00"},
+        {"xterm Home End", "\x1b[H\x1b[F\x1bOH\x1bOF", "4700 4F00 4700 4F00"},
+        {"VT220 Home Ins Del End PgUp PgDn", "\x1b[1~\x1b[2~\x1b[3~\x1b[4~\x1b[5~\x1b[6~", "4700 5200 5300 4F00 4900 5100"},
+        {"rxvt Home End", "\x1b[7~\x1b[8~", "4700 4F00"},
+        {"xterm Ctrl arrows", "\x1b[1;5D\x1b[1;5C", "7300 7400"},
+        {"xterm Ctrl End Home PgUp PgDn", "\x1b[1;5F\x1b[1;5H\x1b[5;5~\x1b[6;5~", "7500 7700 8400 7600"},
+        {"rxvt Ctrl arrows", "\x1bOd\x1bOc", "7300 7400"},
+        {"rxvt Ctrl Home End PgUp PgDn", "\x1b[7^\x1b[8^\x1b[5^\x1b[6^", "7700 7500 8400 7600"},
+        {"rxvt Shift arrows are arrows", "\x1b[d\x1b[2$", "4B00 5200"},
+        {"Shift with grey keys changes nothing", "\x1b[1;2D\x1b[3;2~", "4B00 5300"},
+        {"F1 to F4 SS3", "\x1bOP\x1bOQ\x1bOR\x1bOS", "3B00 3C00 3D00 3E00"},
+        {"F1 to F5 VT220", "\x1b[11~\x1b[12~\x1b[13~\x1b[14~\x1b[15~", "3B00 3C00 3D00 3E00 3F00"},
+        {"F6 to F12", "\x1b[17~\x1b[18~\x1b[19~\x1b[20~\x1b[21~\x1b[23~\x1b[24~", "4000 4100 4200 4300 4400 8500 8600"},
+        {"Linux console F1 to F5", "\x1b[[A\x1b[[B\x1b[[C\x1b[[D\x1b[[E", "3B00 3C00 3D00 3E00 3F00"},
+        {"Shift F1 F5 F12 (xterm)", "\x1b[1;2P\x1b[15;2~\x1b[24;2~", "5400 5800 8800"},
+        {"Ctrl F1 F10 F11", "\x1b[1;5P\x1b[21;5~\x1b[23;5~", "5E00 6700 8900"},
+        {"Alt F1 F10 F12", "\x1b[1;3P\x1b[21;3~\x1b[24;3~", "6800 7100 8C00"},
+        {"old xterm Ctrl-F1", "\x1bO5P", "5E00"},
+        {"rxvt Shift-F3 F10, Ctrl-F1, Shift-F12", "\x1b[25~\x1b[34~\x1b[11^\x1b[24$", "5600 5D00 5E00 8800"},
+        {"Shift-Tab", "\x1b[Z", "0F00"},
+        {"Alt letters and digits", "\x1b" "a\x1bZ\x1b" "1\x1b" "0\x1b-\x1b=", "1E00 2C00 7800 8100 8200 8300"},
+        {"Alt-O after the timeout", "\x1bO", "1800"},
+        {"Alt with an arrow (ESC prefix)", "\x1b\x1b[D", "9B00"},
+        {"keypad application keys", "\x1bOM\x1bOp\x1bOk", "1C0D 0B30 0D2B"},
+        {"unknown CSI dropped whole", "\x1b[99~x\x1b[?1;2cy\x1b[1;2;3;4;5;6Qz", "- 2D78 - 1579 - 2C7A"},
+        {"unknown final dropped", "\x1b[E\x1b[5Gq", "- - 1071"},
+        {"Alt with punctuation dropped", "\x1b.\x1b\x7f", "- -"},
+        {"cut-off CSI dropped at the timeout", "\x1b[1;5", "-"},
+        {"a sequence broken by a control byte", "\x1b[1\r", "- 1C0D"},
+        {"UTF-8 in CP437", "\xc3\xa9\xce\xb1\xe2\x89\xa1\xc2\xa0", "0082 00E0 00F0 00FF"},
+        {"UTF-8 outside CP437 dropped", "\xe2\x82\xac\xf0\x9f\x98\x80x", "- - 2D78"},
+        {"broken and overlong UTF-8 dropped", "\x80\xc3x\xc1\xa9\xe0\x82\xa9", "- - 2D78 - - -"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(decodeAll(c.bytes), c.keys) << c.what;
+}
+
+TEST(PosixKeyDecoder, WaitsForTheRestBeforeTheTimeout) {
+    const char* prefixes[] = {"\x1b", "\x1b[", "\x1b[1;", "\x1bO", "\x1b[[", "\x1b\x1b", "\xe2\x89", "\xc3"};
+    for (const char* p : prefixes) EXPECT_EQ(decodeAll(p, false), "...") << p;
+    EXPECT_EQ(decodeAll("a\x1b[", false), "1E61 ...");
+}
+
+TEST(PosixKeyDecoder, NoByteGivesTheBreakWord) {
+    for (int b = 0; b < 256; ++b) {
+        const uint8_t byte = static_cast<uint8_t>(b);
+        const Decoded d = decodeKey(&byte, 1, true);
+        EXPECT_FALSE(d.status == DecodeStatus::key && d.key == 0) << b;
+    }
+}
+
+TEST(PosixKeyDecoder, Cp437RoundTrip) {
+    EXPECT_EQ(cp437FromUnicode(0xE9), 130);  // é
+    EXPECT_EQ(cp437FromUnicode(0x2588), 0xDB);
+    EXPECT_EQ(cp437FromUnicode(0x20AC), 0);  // the euro sign has no CP437 byte
+    EXPECT_EQ(cp437FromUnicode('A'), 0);     // ASCII never goes through the table
+}
+
+// A pseudo-terminal whose slave side is in raw mode, as the program sets it.
+class Pty {
+public:
+    Pty() {
+        if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) return;
+        termios t{};
+        tcgetattr(slave, &t);
+        cfmakeraw(&t);
+        tcsetattr(slave, TCSANOW, &t);
+    }
+    ~Pty() {
+        if (master >= 0) close(master);
+        if (slave >= 0) close(slave);
+    }
+    void send(const std::string& bytes) const {
+        ASSERT_EQ(write(master, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    }
+    int master = -1;
+    int slave = -1;
+};
+
+TEST(PosixKeyboard, ReadsKeysFromAPty) {
+    Pty pty;
+    ASSERT_GE(pty.slave, 0);
+    PosixKeyboard kb(pty.slave);
+    EXPECT_EQ(kb.keyboardStatusByte(), 0);  // never enhanced
+    EXPECT_FALSE(kb.keyWaiting(false));
+    pty.send("A\x1b[1;5D\xc3\xa9\x7f");
+    usleep(20000);
+    EXPECT_TRUE(kb.keyWaiting(false));
+    EXPECT_EQ(kb.readKey(false), 0x1E41);
+    EXPECT_EQ(kb.readKey(false), 0x7300);
+    EXPECT_EQ(kb.readKey(false), 0x0082);
+    EXPECT_EQ(kb.readKey(false), 0x0E08);
+    EXPECT_FALSE(kb.keyWaiting(false));
+}
+
+TEST(PosixKeyboard, LoneEscResolvesAfterTheTimeout) {
+    Pty pty;
+    ASSERT_GE(pty.slave, 0);
+    PosixKeyboard kb(pty.slave);
+    pty.send("\x1b");
+    usleep(5000);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(kb.readKey(false), 0x011B);
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(waited, std::chrono::milliseconds(PosixKeyboard::escapeTimeoutMs - 10));
+    // A sequence split across two writes inside the timeout is still one key.
+    pty.send("\x1b[");
+    std::thread rest([&] {
+        usleep(10000);
+        pty.send("6~");
+    });
+    EXPECT_EQ(kb.readKey(false), 0x5100);
+    rest.join();
+}
+
+TEST(PosixKeyboard, BreakFlagAndHangUpGiveCtrlBreak) {
+    Pty pty;
+    ASSERT_GE(pty.slave, 0);
+    PosixKeyboard kb(pty.slave);
+    breakRequested = 1;
+    EXPECT_TRUE(kb.keyWaiting(false));
+    EXPECT_EQ(kb.readKey(false), 0x0000);
+    EXPECT_EQ(breakRequested, 0);
+    pty.send("x");
+    EXPECT_EQ(kb.readKey(false), 0x2D78);
+    close(pty.master);  // the terminal hangs up
+    pty.master = -1;
+    EXPECT_TRUE(kb.keyWaiting(false));
+    EXPECT_EQ(kb.readKey(false), 0x0000);
+    PosixKeyboard none(-1);
+    EXPECT_TRUE(none.keyWaiting(false));
+    EXPECT_EQ(none.readKey(false), 0x0000);
+}
+
+}  // namespace
+}  // namespace kestrin::posix

@@ -1,0 +1,134 @@
+// The main sequence on the simulated PC: the order of its three phases, the
+// configuration file created when missing, and where a failure stops it.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/sim/sim_pc.h"
+
+namespace kestrin {
+namespace {
+
+using sim::SimCall;
+
+const std::string configPath = "C:\\GAMES\\CONFIG.QDR";
+const std::string dropPath = "C:\\BBS\\DOOR.SYS";
+
+std::string workedRecord() {
+    std::string r(172, 'x');
+    r += "\xA7\xCF\xC9\x3F\xA5\xF1\xE5\xDD\xDF";
+    r += std::string(23, ' ');
+    return r;
+}
+
+std::string dropFile(const std::string& player, const std::string& sysop) {
+    std::string f = "COM0:\r\n";
+    for (int i = 0; i < 4; ++i) f += "0\r\n";
+    f += "Y\r\nN\r\nN\r\nN\r\n" + player + "\r\nNowhere, Special\r\n";
+    for (int i = 0; i < 6; ++i) f += "0\r\n";
+    f += "30000\r\n500\r\nGR\r\n";
+    for (int i = 0; i < 14; ++i) f += "0\r\n";
+    f += sysop + "\r\n" + player + "\r\n";
+    for (int i = 0; i < 16; ++i) f += "0\r\n";
+    return f;
+}
+
+// C:\GAMES current, C:\BBS present, the tail " C:\BBS\".
+struct Machine {
+    Machine() {
+        pc.files.setCurrentDirectory('C', "GAMES");
+        pc.files.addDirectory("C:\\BBS");
+        pc.process.tail = " c:\\bbs\\";
+        // Each file call is stamped with how far the dialogue had come:
+        // 100 once the banner is on the screen, plus the keys not yet read.
+        pc.files.stamp = [this] {
+            bool banner = pc.display.rowText(1).find("KESTRIN") != std::string::npos;
+            return static_cast<uint16_t>((banner ? 100 : 0) + pc.keyboard.keys.size());
+        };
+    }
+    sim::SimPc pc;
+};
+
+TEST(MainSequence, TypicalRunAtTheConsoleInItsThreePhases) {
+    Machine m;
+    m.pc.files.files[configPath].bytes = workedRecord();
+    m.pc.keyboard.type("Ace<Enter>", false);  // each key comes while the program waits
+    EXPECT_EQ(m.pc.run(), 0);
+
+    EXPECT_EQ(m.pc.files.files[dropPath].bytes, dropFile("Ace", "The Sysop"));
+    EXPECT_EQ(m.pc.files.files[dropPath].bytes.size(), 194u);
+    EXPECT_EQ(m.pc.files.files[configPath].bytes, workedRecord());  // never written
+    EXPECT_EQ(m.pc.display.rowText(1), "KESTRIN v1.01.  Runs Quandor #2 straight from DOS.");
+    EXPECT_EQ(m.pc.display.rowText(2), "");
+    EXPECT_EQ(m.pc.display.rowText(3), "What name will you use for the game? Ace");
+    EXPECT_EQ(m.pc.stdio.output, "");  // nothing reported, no key asked for
+
+    // Configuration read and closed before the screen was touched; the drop
+    // file opened only after the whole name had been read.
+    bool configClosed = false, dropOpened = false;
+    for (const auto& call : m.pc.files.log) {
+        if (call.name == configPath) {
+            EXPECT_EQ(call.stamp, 4) << "config call after the dialogue began";
+            EXPECT_FALSE(dropOpened);
+            if (call.call == SimCall::Close) configClosed = true;
+        }
+        if (call.name == dropPath) {
+            EXPECT_TRUE(configClosed);
+            EXPECT_EQ(call.stamp, 100) << "drop-file call before the name was accepted";
+            dropOpened = true;
+        }
+    }
+    EXPECT_TRUE(configClosed);
+    EXPECT_TRUE(dropOpened);
+    EXPECT_EQ(m.pc.files.openHandleCount(), 0u);
+}
+
+TEST(MainSequence, MissingConfigIsCreatedEmptyAndDecodesToThirtyTwoZeros) {
+    Machine m;
+    m.pc.stdio.inputRedirected = m.pc.stdio.outputRedirected = true;
+    m.pc.stdio.input = "Ace\r";
+    EXPECT_EQ(m.pc.run(), 0);
+    ASSERT_EQ(m.pc.files.files.count(configPath), 1u);
+    EXPECT_EQ(m.pc.files.files[configPath].bytes, "");
+    EXPECT_EQ(m.pc.files.files[dropPath].bytes, dropFile("Ace", std::string(32, '\0')));
+}
+
+TEST(MainSequence, FailureInTheConfigurationStepNeverShowsTheBanner) {
+    Machine m;
+    m.pc.stdio.outputRedirected = true;
+    m.pc.files.files[configPath].bytes = workedRecord();
+    m.pc.files.failCall(SimCall::Read, 1, DosResult::failed(dosError::accessDenied), 0);
+    m.pc.keyboard.type("Ace<Enter>", true);
+    EXPECT_EQ(m.pc.run(), 0);
+    EXPECT_EQ(m.pc.stdio.output,
+              "\r\nPath/File access error in module KESTRIN  at address 0000:0003\r\n");
+    for (int row = 1; row <= 25; ++row) EXPECT_EQ(m.pc.display.rowText(row), "") << row;
+    EXPECT_EQ(m.pc.keyboard.keys.size(), 4u);  // the name was never asked for
+    EXPECT_EQ(m.pc.files.files.count(dropPath), 0u);
+}
+
+TEST(MainSequence, BreakAtThePromptNeverOpensTheDropFile) {
+    Machine m;
+    m.pc.files.files[dropPath].bytes = "old";
+    m.pc.keyboard.type("Ac<C-c>x", false);  // x answers the key prompt
+    EXPECT_EQ(m.pc.run(), 0);
+    for (const auto& call : m.pc.files.log) EXPECT_NE(call.name, dropPath);
+    EXPECT_EQ(m.pc.files.files[dropPath].bytes, "old");
+    EXPECT_EQ(m.pc.display.rowText(3), "What name will you use for the game? Ac*Break*");
+}
+
+TEST(MainSequence, MissingDropDirectoryIsReportedAfterTheName) {
+    Machine m;
+    m.pc.process.tail = " C:\\NOSUCH\\";
+    m.pc.stdio.inputRedirected = m.pc.stdio.outputRedirected = true;
+    m.pc.stdio.input = "Ace\r";
+    EXPECT_EQ(m.pc.run(), 0);
+    EXPECT_EQ(m.pc.stdio.output,
+              "KESTRIN v1.01.  Runs Quandor #2 straight from DOS.\r\n\r\n"
+              "What name will you use for the game? Ace\r\n"
+              "\r\nPath not found in module KESTRIN  at address 0000:000A\r\n");
+}
+
+}  // namespace
+}  // namespace kestrin
