@@ -13,8 +13,9 @@
 # version 5.0 back afterwards.
 set -uo pipefail
 
-mode=$1 work=$2 bin=$3 posix=$4
+mode=$1 work=$(realpath -m "$2") bin=$(realpath -m "$3") posix=$(realpath -m "$4")
 shift 4
+here=$(cd "$(dirname "$0")" && pwd)
 per_session=6
 dosbox_timeout=30
 
@@ -27,6 +28,7 @@ run_cases() {
     declare -A count_in=()
     local groups=0 case name conf key g s
     for case in "$@"; do
+        case=$(cd "$case" && pwd)
         name=$(basename "$case")
         conf=""
         [ -f "$case/conf" ] && conf=$(cat "$case/conf")
@@ -110,7 +112,8 @@ screen_rows() {
 }
 
 check_case() {
-    local case=$1 name fail=0
+    local case name fail=0
+    case=$(cd "$1" && pwd)
     name=$(basename "$case")
     if [ ! -f "$work/map/$name" ]; then
         echo "$name was not run (dosbox.run must run first)"
@@ -175,6 +178,7 @@ check_case() {
         local scratch="$work/check-$name"
         rm -rf "$scratch" && mkdir -p "$scratch"
         if ! (cd "$scratch" && RESULT="$drive" CASE="$case" DOS_BIN="$bin" KESTRIN_POSIX="$posix" \
+                DOS_TESTS="$here" \
                 bash "$case/check.sh"); then
             echo "FAIL: check.sh"
             fail=1
