@@ -87,13 +87,19 @@ bool SimKeyboard::keyWaiting(bool) {
     if (frontWaiting()) return true;
     if (++emptyPolls_ <= pollsBeforeArrival) return false;
     if (keys.empty()) throw KeysExhausted();
-    arrived_ = true;
+    arrive();
     return true;
+}
+
+void SimKeyboard::arrive() {
+    arrived_ = true;
+    if (whileWaiting) whileWaiting();
 }
 
 uint16_t SimKeyboard::readKey(bool enhanced) {
     // BIOS 00h waits for the next key, so one not typed ahead arrives now.
     if (keys.empty()) throw KeysExhausted();
+    if (!frontWaiting()) arrive();
     uint16_t code = keys.front().code;
     keys.pop_front();
     emptyPolls_ = 0;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <stdexcept>
 #include <string_view>
 #include <vector>
@@ -56,9 +57,13 @@ public:
     uint8_t model = 0xFC;
 
     int reads = 0;  // keys read so far
+    // Called when a key that was not typed ahead arrives, that is while the
+    // program waits for it: a test looks at the screen and cursor there.
+    std::function<void()> whileWaiting;
 
 private:
     bool frontWaiting() const;
+    void arrive();
 
     int emptyPolls_ = 0;
     bool arrived_ = false;
