@@ -167,8 +167,11 @@ check_case() {
         fi
     fi
     if [ -f "$case/check.sh" ]; then
-        local scratch="$work/check-$name"
-        rm -rf "$scratch" && mkdir -p "$scratch"
+        # A short, clean 8.3 name: the native program maps each folder of
+        # the path by the DOS name rules, and long names that share their
+        # first eight characters would name the same folder.
+        local scratch
+        scratch=$(mktemp -d "$work/kXXXXXX")
         if ! (cd "$scratch" && RESULT="$drive" CASE="$case" DOS_BIN="$bin" KESTRIN_POSIX="$posix" \
                 DOS_TESTS="$here" \
                 bash "$case/check.sh"); then
