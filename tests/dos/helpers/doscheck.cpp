@@ -314,6 +314,12 @@ extern "C" [[noreturn, gnu::regparm(0)]] void dosMain() {
         result("next call", pc.files.openHandle(words[2], 0));
         pc.files.resetDisks();
         out.text("after the reset").line();
+    } else if (equal(check, "stale")) {
+        // A critical error during a call outside the file wrappers (the
+        // case's CRIT24 raises it in 06h) is not the next file call's.
+        pc.process.setVector(0x24, pc.process.handlerAddress(Handler::CriticalError));
+        pc.stdio.directOutput('.');
+        result("open after", pc.files.openHandle(words[2], 0));
     } else if (equal(check, "divide") || equal(check, "overflow")) {
         bool divide = equal(check, "divide");
         uint8_t vector = divide ? 0 : 4;
