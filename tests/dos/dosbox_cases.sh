@@ -56,7 +56,11 @@ run_cases() {
         count_in[$g]=$((count_in[$g] + 1))
         local drive="$s/c${count_in[$g]}"
         mkdir -p "$drive"
-        [ -d "$case/drive" ] && cp -r "$case/drive/." "$drive/"
+        if [ -d "$case/drive" ]; then
+            cp -r "$case/drive/." "$drive/"
+            # git keeps no empty folder: a .keep file holds one in the case.
+            find "$drive" -name .keep -type f -delete
+        fi
         { printf '@echo off\r\n'; crlf "$case/run.bat"; } > "$drive/RUN.BAT"
         printf '%s\n%s\n' "$s" "$drive" > "$work/map/$name"
         if [ -f "$case/prepare.sh" ]; then
