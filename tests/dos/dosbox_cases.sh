@@ -103,14 +103,6 @@ find_dos_path() {
     printf '%s\n' "$dir"
 }
 
-# The characters of a screen dump as text rows, trailing blanks dropped.
-screen_rows() {
-    perl -e 'my ($f, $w) = @ARGV; open my $h, "<:raw", $f or die; local $/; my $d = <$h>;
-             my $n = length($d) / 2; for (my $r = 0; $r * $w < $n; $r++) {
-               my $row = ""; for my $c (0 .. $w - 1) { $row .= substr($d, 2 * ($r * $w + $c), 1); }
-               $row =~ s/ +$//; print "$row\n"; }' "$1" "$2"
-}
-
 check_case() {
     local case name fail=0
     case=$(cd "$1" && pwd)
@@ -166,7 +158,7 @@ check_case() {
         else
             local want_rows got_rows
             want_rows=$(tail -n +2 "$case/screen.txt"; for ((i = $(tail -n +2 "$case/screen.txt" | wc -l); i < rows; i++)); do echo; done)
-            got_rows=$(screen_rows "$dump" "$width")
+            got_rows=$(bash "$here/screen_rows.sh" "$dump" "$width")
             if [ "$want_rows" != "$got_rows" ]; then
                 echo "FAIL: the screen differs:"
                 diff <(printf '%s\n' "$want_rows") <(printf '%s\n' "$got_rows")

@@ -56,6 +56,8 @@ struct PosixBench {
         root = fs::path(::mkdtemp(pattern));
         old = fs::current_path();
         fs::current_path(root);
+        pc.stdio.outputRedirected = true;
+        run->console.testRedirection();  // so that a failure asks for no key
     }
     ~PosixBench() {
         fs::current_path(old);

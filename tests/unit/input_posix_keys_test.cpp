@@ -14,6 +14,7 @@
 #include "platform/posix/posix_key_decoder.h"
 #include "platform/posix/posix_keyboard.h"
 #include "platform/posix/posix_signals.h"
+#include "../support/sim_console.h"
 
 namespace kestrin::posix {
 namespace {
@@ -186,6 +187,65 @@ TEST(PosixKeyboard, BreakFlagAndHangUpGiveCtrlBreak) {
     PosixKeyboard none(-1);
     EXPECT_TRUE(none.keyWaiting(false));
     EXPECT_EQ(none.readKey(false), 0x0000);
+}
+
+// The name prompt on the sim's display, once with the sim's keys and once
+// with a terminal's bytes read through a pseudo-terminal: the same line and
+// the same screen.
+struct PromptRun {
+    explicit PromptRun(Keyboard* keyboard = nullptr)
+        : platform{pc.files, pc.stdio, pc.display, keyboard ? *keyboard : pc.keyboard, pc.process} {}
+    std::string enter() {
+        run->console.setUpConsole();
+        run->console.testRedirection();
+        run->console.clearScreen();
+        return test::str(run->input.promptForText(Text("What name will you use for the game")));
+    }
+    std::vector<std::string> screen() const {
+        std::vector<std::string> rows;
+        for (int r = 1; r <= 25; ++r) rows.push_back(pc.display.rowText(r));
+        return rows;
+    }
+    sim::SimPc pc;
+    Platform platform;
+    std::unique_ptr<Run> run = std::make_unique<Run>(platform);
+};
+
+TEST(PosixKeyboard, SameLineAndScreenAsTheSim) {
+    struct Case {
+        const char* simKeys;
+        std::vector<std::string> bytes;  // one write each, a little apart
+    } cases[] = {
+        {"Ace<Left><Left><Ins>x<Enter>", {"A", "c", "e", "\x1b[D", "\x1bOD", "\x1b[2~", "x", "\r"}},
+        {"ab cd ef<C-Left><C-Left><Del><Home>X<End>!<Enter>",
+         {"ab cd ef", "\x1b[1;5D", "\x1bOd", "\x1b[3~", "\x1b[1~", "X", "\x1b[4~", "!", "\r"}},
+        {"hello<Home><Right><C-End><Enter>", {"hello", "\x1b[H", "\x1b[C", "\x1b[1;5F", "\r"}},
+        {"wxyz<BS><BS>ab<Esc>q<Enter>", {"wxyz", "\x7f", "\x08", "ab", "\x1b", "q", "\r"}},
+        {"<C-t>\x82t<Up><F5><S-F2><A-x><Enter>",
+         {"\x14", "\xc3\xa9t", "\x1b[A", "\x1b[15~", "\x1b[1;2Q", "\x1bx", "\r"}},
+        {"ab<Tab>c<Home><C-Right><Right>d<Enter>", {"ab", "\t", "c", "\x1b[7~", "\x1b[1;5C", "\x1b[C", "d", "\r"}},
+    };
+    for (const Case& c : cases) {
+        PromptRun simRun;
+        simRun.pc.keyboard.type(c.simKeys, false);
+        const std::string simLine = simRun.enter();
+
+        Pty pty;
+        ASSERT_GE(pty.slave, 0);
+        PosixKeyboard keyboard(pty.slave);
+        PromptRun ptyRun(&keyboard);
+        std::thread typist([&] {
+            for (const std::string& b : c.bytes) {
+                pty.send(b);
+                usleep(b == "\x1b" ? 120000 : 3000);  // a lone Esc stands apart
+            }
+        });
+        const std::string ptyLine = ptyRun.enter();
+        typist.join();
+        EXPECT_EQ(ptyLine, simLine) << c.simKeys;
+        EXPECT_EQ(ptyRun.screen(), simRun.screen()) << c.simKeys;
+        EXPECT_EQ(ptyRun.pc.stdio.output, simRun.pc.stdio.output) << c.simKeys;  // the beeps
+    }
 }
 
 }  // namespace

@@ -44,6 +44,9 @@ PosixDisplay::PosixDisplay() {
             if (ws.ws_row) rows = ws.ws_row;
         }
         PosixTty::setRestoreSequence(restoreSequence, sizeof restoreSequence - 1);
+        // Keys are read one at a time, unechoed, from the start: keys typed
+        // ahead of the prompt survive (TCSANOW) and are not shown twice.
+        PosixTty::enterRaw();
     }
     utf8_ = utf8Locale(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
     init(columns, rows);

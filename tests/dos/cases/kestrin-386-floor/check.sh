@@ -2,7 +2,7 @@
 # went on past the test on this 386+. The code up to the 386 path uses only
 # 8086 instructions: no operand or address size prefix, no 0Fh opcode, none
 # of the 186/286 additions.
-grep -q 'What name' "$RESULT/O386.TXT" || { echo "the 386 run did not get to the prompt"; exit 1; }
+grep -q "What name" "$RESULT/NEW/O386.TXT" && [ -f "$RESULT/NEW/DOOR.SYS" ] || { echo "the 386 run did not get to the prompt"; exit 1; }
 objdump -D -b binary -m i8086 --adjust-vma=0x100 "$DOS_BIN/KESTRIN.COM" |
     awk -F'\t' '/^ +[0-9a-f]+:/ {
         split($2, b, " "); op = b[1]

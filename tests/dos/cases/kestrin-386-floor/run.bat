@@ -4,4 +4,6 @@ if not errorlevel 1 echo zero> S86.TXT
 KEST286 C:\BBS\ < IN.TXT > O286.TXT
 if errorlevel 1 echo nonzero> S286.TXT
 if not errorlevel 1 echo zero> S286.TXT
-KESTRIN C:\BBS\ < IN.TXT > O386.TXT
+cd NEW
+KESTRIN C:\NEW\ < ..\IN.TXT > O386.TXT
+cd \
