@@ -38,6 +38,8 @@ TEST(ConsoleDosCases, SimShowsTheScreenOfEachCase) {
         {"console-40-columns", 40, 25, 1, Adapter::Vga, false},
         {"console-50-rows", 80, 50, 3, Adapter::Vga, true},
         {"console-hercules", 80, 25, 7, Adapter::Mda, false},
+        {"console-cga", 80, 25, 3, Adapter::Cga, false},
+        {"console-43-rows", 80, 43, 3, Adapter::Ega, false},
         {"console-graphics", 40, 25, 0x13, Adapter::Vga, false},
     };
     for (const Case& c : cases) {
