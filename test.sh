@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
-packages=(cmake g++ g++-multilib libgtest-dev dosbox mtools dosfstools tmux python3)
+packages=(cmake g++ g++-multilib libgtest-dev dosbox mtools dosfstools tmux python3 clang libclang-rt-14-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
@@ -24,6 +24,8 @@ fi
 jobs=$(nproc)
 cmake --preset default >/dev/null
 cmake --build --preset default -j"$jobs"
+# A short run of each fuzz target (clang, ASan + UBSan); fuzz/run.sh 600 is a long one.
+./fuzz/run.sh 5
 cmake --preset asan >/dev/null
 cmake --build --preset asan -j"$jobs"
 ctest --preset asan -j"$jobs"

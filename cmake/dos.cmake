@@ -15,7 +15,7 @@ set(KESTRIN_DOS_FLAGS
 # frame of any one function in a DOS program (the stack is what is left of
 # the 64 KB segment above the image and .bss, over 16 KB by com.ld; the
 # main routine alone holds several 256-byte texts).
-set(KESTRIN_COM_SIZE_LIMIT 32768)  # held at 32 KB while the services are built out; the goal is 24 KB
+set(KESTRIN_COM_SIZE_LIMIT 24576)
 set(KESTRIN_DOS_FRAME_LIMIT 4096)
 
 # Can this compiler produce 16-bit code with headers (g++-multilib)?

@@ -85,7 +85,8 @@ public:
         : chars_(literal), length_(N - 1) {
         static_assert(N - 1 <= Text::capacity, "literal too long for a Text");
     }
-    constexpr operator Text() const { return Text(chars_, length_); }  // NOLINT
+    // Out of line: inlined, every constant would be stored byte by byte in code.
+    [[gnu::noinline]] operator Text() const { return Text(chars_, length_); }  // NOLINT
     constexpr std::size_t length() const { return length_; }
 
 private:

@@ -4,34 +4,26 @@ namespace kestrin {
 
 namespace {
 
-enum class Source : uint8_t { Fixed, Player, Sysop };
+// Each line of the layout as one byte: a name, or the index of its fixed text.
+enum Line : uint8_t { Zero, Yes, No, Port, Place, Seconds, Minutes, Graphics, Player, Sysop };
 
-struct LineSource {
-    Source source;
-    const char* text;
-};
+constexpr const char* fixedTexts[] = {"0", "Y", "N", "COM0:", "Nowhere, Special", "30000", "500", "GR"};
 
-constexpr LineSource P{Source::Player, nullptr};
-constexpr LineSource S{Source::Sysop, nullptr};
-constexpr LineSource Z{Source::Fixed, "0"};
-constexpr LineSource Yes{Source::Fixed, "Y"};
-constexpr LineSource No{Source::Fixed, "N"};
-
-constexpr LineSource layout[DropFileLines::count] = {
-    {Source::Fixed, "COM0:"},                      // 1 communications port: local
-    Z, Z, Z, Z,                                    // 2-5
-    Yes,                                           // 6 screen display on
-    No, No, No,                                    // 7-9
-    P,                                             // 10 user's full name
-    {Source::Fixed, "Nowhere, Special"},           // 11
-    Z, Z, Z, Z, Z, Z,                              // 12-17
-    {Source::Fixed, "30000"},                      // 18 seconds left
-    {Source::Fixed, "500"},                        // 19 minutes left
-    {Source::Fixed, "GR"},                         // 20 graphics
-    Z, Z, Z, Z, Z, Z, Z, Z, Z, Z, Z, Z, Z, Z,      // 21-34
-    S,                                             // 35 sysop's name
-    P,                                             // 36 user's alias
-    Z, Z, Z, Z, Z, Z, Z, Z, Z, Z, Z, Z, Z, Z, Z, Z,  // 37-52
+constexpr Line layout[DropFileLines::count] = {
+    Port,                                                    // 1 communications port: local
+    Zero, Zero, Zero, Zero,                                  // 2-5
+    Yes,                                                     // 6 screen display on
+    No, No, No,                                              // 7-9
+    Player,                                                  // 10 user's full name
+    Place,                                                   // 11
+    Zero, Zero, Zero, Zero, Zero, Zero,                      // 12-17
+    Seconds, Minutes, Graphics,                              // 18-20
+    Zero, Zero, Zero, Zero, Zero, Zero, Zero,                // 21-27
+    Zero, Zero, Zero, Zero, Zero, Zero, Zero,                // 28-34
+    Sysop,                                                   // 35 sysop's name
+    Player,                                                  // 36 user's alias
+    Zero, Zero, Zero, Zero, Zero, Zero, Zero, Zero,          // 37-44
+    Zero, Zero, Zero, Zero, Zero, Zero, Zero, Zero,          // 45-52
 };
 
 // A line break or end-of-file mark inside a name would shift every later
@@ -54,13 +46,10 @@ Text fromAsciiz(const char* s) {
 }  // namespace
 
 Text DropFileLines::operator[](std::size_t index) const {
-    const LineSource& line = layout[index];
-    switch (line.source) {
-        case Source::Player: return asFieldText(player_);
-        case Source::Sysop: return asFieldText(sysop_);
-        case Source::Fixed: break;
-    }
-    return fromAsciiz(line.text);
+    const Line line = layout[index];
+    if (line == Player) return asFieldText(player_);
+    if (line == Sysop) return asFieldText(sysop_);
+    return fromAsciiz(fixedTexts[line]);
 }
 
 DropFileLines buildDropFileLines(const Text& playerName, const Text& sysopName) {

@@ -13,8 +13,9 @@
 # version 5.0 back afterwards.
 set -uo pipefail
 
-mode=$1 work=$2 bin=$3 posix=$4
+mode=$1 work=$(realpath -m "$2") bin=$(realpath -m "$3") posix=$(realpath -m "$4")
 shift 4
+here=$(cd "$(dirname "$0")" && pwd)
 per_session=6
 dosbox_timeout=30
 
@@ -27,6 +28,7 @@ run_cases() {
     declare -A count_in=()
     local groups=0 case name conf key g s
     for case in "$@"; do
+        case=$(cd "$case" && pwd)
         name=$(basename "$case")
         conf=""
         [ -f "$case/conf" ] && conf=$(cat "$case/conf")
@@ -101,16 +103,9 @@ find_dos_path() {
     printf '%s\n' "$dir"
 }
 
-# The characters of a screen dump as text rows, trailing blanks dropped.
-screen_rows() {
-    perl -e 'my ($f, $w) = @ARGV; open my $h, "<:raw", $f or die; local $/; my $d = <$h>;
-             my $n = length($d) / 2; for (my $r = 0; $r * $w < $n; $r++) {
-               my $row = ""; for my $c (0 .. $w - 1) { $row .= substr($d, 2 * ($r * $w + $c), 1); }
-               $row =~ s/ +$//; print "$row\n"; }' "$1" "$2"
-}
-
 check_case() {
-    local case=$1 name fail=0
+    local case name fail=0
+    case=$(cd "$1" && pwd)
     name=$(basename "$case")
     if [ ! -f "$work/map/$name" ]; then
         echo "$name was not run (dosbox.run must run first)"
@@ -163,7 +158,7 @@ check_case() {
         else
             local want_rows got_rows
             want_rows=$(tail -n +2 "$case/screen.txt"; for ((i = $(tail -n +2 "$case/screen.txt" | wc -l); i < rows; i++)); do echo; done)
-            got_rows=$(screen_rows "$dump" "$width")
+            got_rows=$(bash "$here/screen_rows.sh" "$dump" "$width")
             if [ "$want_rows" != "$got_rows" ]; then
                 echo "FAIL: the screen differs:"
                 diff <(printf '%s\n' "$want_rows") <(printf '%s\n' "$got_rows")
@@ -175,6 +170,7 @@ check_case() {
         local scratch="$work/check-$name"
         rm -rf "$scratch" && mkdir -p "$scratch"
         if ! (cd "$scratch" && RESULT="$drive" CASE="$case" DOS_BIN="$bin" KESTRIN_POSIX="$posix" \
+                DOS_TESTS="$here" \
                 bash "$case/check.sh"); then
             echo "FAIL: check.sh"
             fail=1

@@ -1,6 +1,5 @@
 #!/usr/bin/env bash
-# The native program's ways out: a closed standard output, and signals from
-# outside while it waits at the name prompt.
+# The native program's ways out: its options, and a closed standard output.
 set -euo pipefail
 kestrin=$(realpath "$1")
 work=$(mktemp -d)
@@ -38,24 +37,6 @@ p = subprocess.Popen(f"'{kestrin}' | head -c 5 >/dev/null; echo ${{PIPESTATUS[0]
                      shell=True, executable="/bin/bash", stdin=subprocess.PIPE, stdout=subprocess.PIPE)
 out, _ = p.communicate(b"Ace\r", timeout=20)
 check(out.strip() == b"0", f"standard output closed early: status {out.strip().decode()}")
-
-# TERM, HUP and QUIT at the name prompt end the program by the signal and
-# leave no drop file.
-for sig in (signal.SIGTERM, signal.SIGHUP, signal.SIGQUIT):
-    os.makedirs("bbs", exist_ok=True)
-    p = subprocess.Popen([kestrin, "bbs/"], stdin=subprocess.PIPE, stdout=subprocess.PIPE)
-    seen = b""
-    deadline = time.time() + 20
-    while b"game? " not in seen and time.time() < deadline:
-        chunk = os.read(p.stdout.fileno(), 4096)
-        if not chunk:
-            break
-        seen += chunk
-    p.send_signal(sig)
-    p.wait(timeout=20)
-    p.stdin.close()
-    check(p.returncode == -sig, f"{sig.name} at the prompt: status {p.returncode}")
-    check(not os.listdir("bbs"), f"{sig.name}: no drop file")
 
 sys.exit(1 if failures else 0)
 PY

@@ -1,8 +1,9 @@
-// Start-up, failure reports and the ways to the end, on the simulated PC.
+// Start-up, failure reports and every way to the end, on the simulated PC.
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/sim/sim_pc.h"
 #include "services/run.h"
@@ -10,22 +11,23 @@
 namespace kestrin {
 namespace {
 
+using sim::SimCall;
 using sim::SimExit;
 using sim::SimPc;
 
 constexpr uint8_t divideVector = 0x00, overflowVector = 0x04, criticalVector = 0x24;
 
 const std::string keyPrompt = "\r\nHit any key to return to system\r\n";
+const std::string banner = "KESTRIN v1.01.  Runs Quandor #2 straight from DOS.";
+const std::string promptLine = "What name will you use for the game? ";
+const std::string dialogue = banner + "\r\n\r\n" + promptLine + "Ace\r\n";  // redirected output
 
 std::string reportLine(const std::string& text, const std::string& address) {
     return "\r\n" + text + " in module KESTRIN  at address " + address + "\r\n";
 }
 
-bool endsWith(const std::string& s, const std::string& tail) {
-    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
-}
-
-// What the machine looked like before the run, to compare after it.
+// What the machine held before the run, to compare after it: the three
+// vectors the program takes over and DOS's Ctrl-Break setting.
 struct Before {
     explicit Before(const SimPc& pc) : vectors(pc.process.vectors), breakChecking(pc.process.breakChecking) {}
     std::array<uint32_t, 256> vectors;
@@ -35,6 +37,24 @@ struct Before {
 void expectPutBack(const SimPc& pc, const Before& before) {
     EXPECT_EQ(pc.process.vectors, before.vectors);
     EXPECT_EQ(pc.process.breakChecking, before.breakChecking);
+}
+
+// While the key prompt waits, the program's handlers are in place and DOS's
+// Ctrl-Break checking is off.
+void expectTakenOverDuringPause(SimPc& pc, bool& checked) {
+    pc.process.duringPause = [&pc, &checked] {
+        checked = true;
+        EXPECT_EQ(pc.process.vectors[divideVector], sim::SimProcess::handlerBase + 0);
+        EXPECT_EQ(pc.process.vectors[overflowVector], sim::SimProcess::handlerBase + 1);
+        EXPECT_EQ(pc.process.vectors[criticalVector], sim::SimProcess::handlerBase + 2);
+        EXPECT_FALSE(pc.process.breakChecking);
+    };
+}
+
+bool hasDropFile(const SimPc& pc) {
+    for (const auto& [name, file] : pc.files.files)
+        if (name.find("DOOR.SYS") != std::string::npos) return true;
+    return false;
 }
 
 TEST(StartUp, Dos1EndsAtOnceWritingNothing) {
@@ -47,25 +67,30 @@ TEST(StartUp, Dos1EndsAtOnceWritingNothing) {
         EXPECT_TRUE(pc.lastExit.dos1);
         EXPECT_EQ(pc.stdio.output, "");
         EXPECT_EQ(pc.process.memoryShrinks, 0);
+        EXPECT_TRUE(pc.files.log.empty());
         expectPutBack(pc, before);
-        EXPECT_EQ(pc.lastRun().lifecycle.currentFailure, FailureState::None);
     }
 }
 
+// The screen keeps what it showed: only the line, written where the cursor was.
 TEST(StartUp, DosBelow210IsRefusedWithNoKeyPrompt) {
     for (uint8_t minor : {0, 5, 9}) {
         SimPc pc;
         pc.process.version = {2, minor};
+        for (char c : std::string("C>kestrin\r\n")) pc.display.teletype(static_cast<uint8_t>(c));
         pc.keyboard.type("Ace<Enter>", true);
         Before before(pc);
         EXPECT_EQ(pc.run(), 0);
         EXPECT_FALSE(pc.lastExit.dos1);
         EXPECT_EQ(pc.stdio.output, "\r\nRequires DOS 2.10 or later\r\n");
+        EXPECT_EQ(pc.display.rowText(1), "C>kestrin");
+        EXPECT_EQ(pc.display.rowText(2), "");
+        EXPECT_EQ(pc.display.rowText(3), "Requires DOS 2.10 or later");
         EXPECT_EQ(pc.process.pauses, 0);
-        EXPECT_EQ(pc.keyboard.reads, 0);  // the launcher never ran
-        EXPECT_TRUE(pc.files.files.empty());
-        expectPutBack(pc, before);
+        EXPECT_EQ(pc.keyboard.keys.size(), 4u);  // nothing read
+        EXPECT_TRUE(pc.files.log.empty());       // no file touched
         EXPECT_EQ(pc.lastRun().lifecycle.currentFailure, FailureState::StartUp);
+        expectPutBack(pc, before);
     }
 }
 
@@ -73,16 +98,16 @@ TEST(StartUp, Dos210AndLaterRunTheLauncher) {
     for (DosVersion v : {DosVersion{2, 10}, DosVersion{2, 11}, DosVersion{3, 0}, DosVersion{5, 0}}) {
         SimPc pc;
         pc.process.version = v;
-        pc.keyboard.type("Ace<Enter>", true);
+        pc.keyboard.type("Ace<Enter>", false);
         EXPECT_EQ(pc.run(), 0);
-        EXPECT_EQ(pc.stdio.output.find("Requires"), std::string::npos);
-        EXPECT_EQ(pc.keyboard.reads, 4);
+        EXPECT_EQ(pc.stdio.output, "");
+        EXPECT_EQ(pc.display.rowText(1), banner);
+        EXPECT_TRUE(hasDropFile(pc));
         EXPECT_EQ(pc.process.memoryShrinks, 1);
     }
 }
 
-// The NO87 text is written before the version check, so a too old DOS shows
-// it too; the run otherwise writes exactly what it writes without NO87.
+// The NO87 text comes first, before the version check and the cleared screen.
 TEST(StartUp, No87) {
     struct Case {
         std::vector<std::string> environment;
@@ -98,83 +123,210 @@ TEST(StartUp, No87) {
         {{"no87=x", "NO87 =x", "XNO87=x", "NO87"}, "", true},  // not the variable
         {{"NO87=first", "NO87=second"}, "first\r\n", false},
     };
-    SimPc baseline;
-    baseline.process.version = {2, 5};
-    baseline.run();
-    SimPc full;
-    full.keyboard.type("Ace<Enter>", true);
-    full.run();
     for (const auto& c : cases) {
-        for (SimPc* reference : {&baseline, &full}) {
-            SimPc pc;
-            pc.process.version = reference->process.version;
-            pc.process.environment = c.environment;
-            pc.keyboard.type("Ace<Enter>", true);
-            EXPECT_EQ(pc.run(), 0);
-            EXPECT_EQ(pc.stdio.output, c.shown + reference->stdio.output) << c.shown;
-            EXPECT_EQ(pc.lastRun().lifecycle.coprocessorInUse, c.coprocessor) << c.shown;
-        }
+        SimPc pc;
+        pc.process.environment = c.environment;
+        pc.keyboard.type("Ace<Enter>", false);
+        EXPECT_EQ(pc.run(), 0);
+        EXPECT_EQ(pc.stdio.output, c.shown);
+        EXPECT_EQ(pc.lastRun().lifecycle.coprocessorInUse, c.coprocessor) << c.shown;
+        EXPECT_EQ(pc.display.rowText(1), banner);
+        EXPECT_TRUE(hasDropFile(pc));
+
+        SimPc old;
+        old.process.version = {2, 5};
+        old.process.environment = c.environment;
+        old.run();
+        EXPECT_EQ(old.stdio.output, c.shown + "\r\nRequires DOS 2.10 or later\r\n");
     }
     SimPc without;
     without.process.coprocessor = false;
-    without.keyboard.type("Ace<Enter>", true);
+    without.keyboard.type("Ace<Enter>", false);
     without.run();
     EXPECT_FALSE(without.lastRun().lifecycle.coprocessorInUse);
 }
 
 TEST(Termination, NormalEndWritesNothingAndAsksForNoKey) {
-    SimPc pc;
-    pc.keyboard.type("Ace<Enter>", true);
-    Before before(pc);
-    EXPECT_EQ(pc.run(), 0);
-    EXPECT_FALSE(pc.lastExit.dos1);
-    EXPECT_EQ(pc.process.pauses, 0);
-    EXPECT_EQ(pc.stdio.output.find("Hit any key"), std::string::npos);
-    EXPECT_EQ(pc.stdio.output.find(" in module "), std::string::npos);
-    EXPECT_EQ(pc.lastRun().lifecycle.currentFailure, FailureState::None);
-    expectPutBack(pc, before);
+    for (bool redirected : {false, true}) {
+        SimPc pc;
+        pc.stdio.outputRedirected = redirected;
+        pc.keyboard.type("Ace<Enter>", false);
+        pc.keyboard.type("x", false);  // would be read by a key prompt
+        Before before(pc);
+        EXPECT_EQ(pc.run(), 0);
+        EXPECT_FALSE(pc.lastExit.dos1);
+        EXPECT_EQ(pc.stdio.output, redirected ? dialogue : "");
+        EXPECT_EQ(pc.process.pauses, 0);
+        EXPECT_EQ(pc.keyboard.keys.size(), 1u);
+        EXPECT_EQ(pc.lastRun().lifecycle.currentFailure, FailureState::None);
+        EXPECT_TRUE(hasDropFile(pc));
+        expectPutBack(pc, before);
+    }
 }
 
-// While the run goes on, the program's handlers are in place and DOS's
-// Ctrl-Break checking is off; after it, both are as they were.
-TEST(Termination, FailureAtTheConsoleReportsAndAsksForAKey) {
+// The drop file's folder is missing: the report names the drop file's open.
+TEST(Termination, FailureAtTheConsole) {
     SimPc pc;
+    pc.process.tail = " c:\\nowhere\\";
     pc.process.breakChecking = true;
+    pc.keyboard.type("Ace<Enter>", false);
+    pc.keyboard.type("xy", false);  // x after the pause ends the prompt; y stays
     Before before(pc);
     bool checked = false;
-    pc.process.duringPause = [&] {
-        checked = true;
-        EXPECT_EQ(pc.process.vectors[divideVector], sim::SimProcess::handlerBase + 0);
-        EXPECT_EQ(pc.process.vectors[overflowVector], sim::SimProcess::handlerBase + 1);
-        EXPECT_EQ(pc.process.vectors[criticalVector], sim::SimProcess::handlerBase + 2);
-        EXPECT_FALSE(pc.process.breakChecking);
-        EXPECT_TRUE(endsWith(pc.stdio.output, "\r\nHit any key to return to system"));
-    };
-    // The name is typed at the keyboard; the drop file's directory is missing.
-    pc.keyboard.type("Ace<Enter>", true);
-    pc.keyboard.type("<Enter>", false);  // pressed at the key prompt
-    pc.process.tail = " c:\\nowhere\\";
+    expectTakenOverDuringPause(pc, checked);
     EXPECT_EQ(pc.run(), 0);
     EXPECT_TRUE(checked);
+    EXPECT_EQ(pc.stdio.output, reportLine("Path not found", "0000:000A") + keyPrompt);
+    EXPECT_EQ(pc.display.rowText(3), promptLine + "Ace");
+    EXPECT_EQ(pc.display.rowText(4), "");
+    EXPECT_EQ(pc.display.rowText(5), "Path not found in module KESTRIN  at address 0000:000A");
+    EXPECT_EQ(pc.display.rowText(6), "");
+    EXPECT_EQ(pc.display.rowText(7), "Hit any key to return to system");
+    EXPECT_EQ(pc.display.cursorRow(), 8);
+    EXPECT_EQ(pc.display.cursorColumn(), 1);
+    // The console's record of the cursor followed DOS's line ends.
+    EXPECT_EQ(pc.lastRun().console.state.cursorRow, 8);
+    EXPECT_EQ(pc.lastRun().console.state.cursorColumn, 1);
     EXPECT_EQ(pc.process.pauses, 1);
-    EXPECT_TRUE(endsWith(pc.stdio.output, reportLine("Path not found", "0000:000A") + keyPrompt))
-        << pc.stdio.output;
-    EXPECT_EQ(pc.lastRun().lifecycle.currentFailure, FailureState::Numbered);
+    EXPECT_EQ(pc.stdio.keyReads, 1);
+    ASSERT_EQ(pc.keyboard.keys.size(), 1u);
+    EXPECT_EQ(pc.keyboard.keys.front().code & 0xFF, 'y');
     EXPECT_EQ(pc.lastRun().lifecycle.currentCode, failure::pathNotFound);
     expectPutBack(pc, before);
 }
 
-TEST(Termination, BreakingChecksOffStaysOff) {
+// Keys typed ahead of the prompt, and keys pressed during its pause, are
+// dropped; the first key pressed after the pause ends it.
+TEST(Termination, KeysBeforeThePromptDoNotEndIt) {
     SimPc pc;
-    pc.keyboard.type("Ace<Enter>", true);
-    pc.process.breakChecking = false;
-    pc.run();
-    EXPECT_FALSE(pc.process.breakChecking);
+    pc.process.tail = " c:\\nowhere\\";
+    pc.keyboard.type("Ace<Enter>", false);
+    pc.keyboard.type("ab<Enter><Break>", true);  // already waiting when the name is taken
+    pc.keyboard.type("xy", false);
+    pc.process.duringPause = [&pc] {
+        pc.keyboard.keys.push_front(sim::SimKey{0x1C0D, true});
+        pc.keyboard.keys.push_front(sim::SimKey{0x0000, true});
+    };
+    EXPECT_EQ(pc.run(), 0);
+    EXPECT_EQ(pc.stdio.keyReads, 1);
+    ASSERT_EQ(pc.keyboard.keys.size(), 1u);
+    EXPECT_EQ(pc.keyboard.keys.front().code & 0xFF, 'y');  // x was the key that ended it
+}
+
+TEST(Termination, FailureWithARedirectedStreamAsksForNoKey) {
+    {
+        SimPc pc;
+        pc.process.tail = " c:\\nowhere\\";
+        pc.stdio.outputRedirected = true;
+        pc.keyboard.type("Ace<Enter>x", false);
+        Before before(pc);
+        EXPECT_EQ(pc.run(), 0);
+        EXPECT_EQ(pc.stdio.output, dialogue + reportLine("Path not found", "0000:000A"));
+        EXPECT_EQ(pc.process.pauses, 0);
+        EXPECT_EQ(pc.stdio.keyReads, 0);
+        expectPutBack(pc, before);
+    }
+    {
+        // Standard input ends before the entry does: the drop file is never opened.
+        SimPc pc;
+        pc.stdio.inputRedirected = true;
+        pc.stdio.input = "Ace";
+        Before before(pc);
+        EXPECT_EQ(pc.run(), 0);
+        EXPECT_EQ(pc.stdio.output, reportLine("Input past end of file", "0000:0009"));
+        EXPECT_EQ(pc.process.pauses, 0);
+        EXPECT_FALSE(hasDropFile(pc));
+        expectPutBack(pc, before);
+    }
+}
+
+TEST(Break, AtTheConsoleStarBreakThenTheKeyPrompt) {
+    for (const char* breakKey : {"<C-c>", "<Break>"}) {
+        SimPc pc;
+        pc.keyboard.type(std::string("Ac") + breakKey, false);
+        pc.keyboard.type("x", false);
+        Before before(pc);
+        bool checked = false;
+        expectTakenOverDuringPause(pc, checked);
+        EXPECT_EQ(pc.run(), 0);
+        EXPECT_TRUE(checked);
+        EXPECT_EQ(pc.stdio.output, "*Break*" + keyPrompt);
+        EXPECT_EQ(pc.display.rowText(3), promptLine + "Ac*Break*");
+        EXPECT_EQ(pc.display.rowText(4), "Hit any key to return to system");
+        EXPECT_EQ(pc.display.cursorRow(), 5);
+        EXPECT_TRUE(pc.keyboard.keys.empty());
+        EXPECT_EQ(pc.lastRun().lifecycle.currentFailure, FailureState::Break);
+        EXPECT_FALSE(hasDropFile(pc));
+        expectPutBack(pc, before);
+    }
+}
+
+TEST(Break, WithARedirectedStreamEndsAfterStarBreak) {
+    {
+        SimPc pc;
+        pc.stdio.outputRedirected = true;
+        pc.keyboard.type("Ac<C-c>x", false);
+        Before before(pc);
+        EXPECT_EQ(pc.run(), 0);
+        EXPECT_EQ(pc.stdio.output, banner + "\r\n\r\n" + promptLine + "*Break*");
+        EXPECT_EQ(pc.process.pauses, 0);
+        EXPECT_EQ(pc.keyboard.keys.size(), 1u);
+        expectPutBack(pc, before);
+    }
+    {
+        SimPc pc;
+        pc.stdio.inputRedirected = true;
+        pc.stdio.input = "Ac\x03\r";
+        EXPECT_EQ(pc.run(), 0);
+        EXPECT_EQ(pc.stdio.output, "*Break*");
+        EXPECT_EQ(pc.display.rowText(3), promptLine + "Ac*Break*");
+        EXPECT_EQ(pc.process.pauses, 0);
+    }
+}
+
+// The drop file is written out by the launcher's closeAll and the disk fills:
+// the report names that closeAll, and the termination's own finds nothing open.
+TEST(Termination, DiskFullInTheLaunchersCloseAll) {
+    SimPc pc;
+    pc.files.drives['C'].freeBytes = 100;
+    pc.keyboard.type("Ace<Enter>x", false);
+    Before before(pc);
+    EXPECT_EQ(pc.run(), 0);
+    EXPECT_EQ(pc.stdio.output, reportLine("Disk full", "0000:000C") + keyPrompt);
+    EXPECT_EQ(pc.files.files["C:\\DOOR.SYS"].bytes.size(), 100u);
+    // Nothing is touched after the short write but the drop file's own close.
+    ASSERT_FALSE(pc.files.log.empty());
+    EXPECT_EQ(pc.files.log.back().call, SimCall::Close);
+    EXPECT_EQ(pc.files.log[pc.files.log.size() - 2].call, SimCall::Write);
+    EXPECT_EQ(pc.files.log[pc.files.log.size() - 2].result.value, 100u);
+    EXPECT_EQ(pc.files.openHandleCount(), 0u);
+    expectPutBack(pc, before);
+}
+
+// A failure while the drop file is written leaves it open; closing it in the
+// termination fails too: that is reported with the first failure's location,
+// and the termination starts again and comes to its end.
+TEST(Termination, FailureInTheTerminationsCloseAll) {
+    SimPc pc;
+    pc.keyboard.type(std::string(250, 'a') + "<Enter>", false);  // over one 512-byte buffer
+    pc.keyboard.type("x", false);
+    // Each file is created, closed and opened again: the drop file's channel
+    // closes with the run's fourth close. Its first write comes as the
+    // buffer fills during the lines.
+    pc.files.failCall(SimCall::Write, 1, DosResult::criticalFailure(CriticalError{2, false, 0}));
+    pc.files.failCall(SimCall::Close, 4, DosResult::criticalFailure(CriticalError{10, false, 0}));
+    Before before(pc);
+    EXPECT_EQ(pc.run(), 0);
+    EXPECT_EQ(pc.stdio.output, reportLine("Disk not ready", "0000:000B") +
+                                   reportLine("Device fault", "0000:000B") + keyPrompt);
+    EXPECT_EQ(pc.process.pauses, 1);
+    EXPECT_EQ(pc.files.openHandleCount(), 0u);
+    EXPECT_EQ(pc.lastRun().lifecycle.currentCode, failure::deviceFault);
+    expectPutBack(pc, before);
 }
 
 // The lifecycle on its own, on a Run built by the test.
 struct Direct {
-    Direct() { pc.keyboard.type("<Enter>", false); }  // answers the key prompt
     SimPc pc;
     Platform platform = pc.platform();
     Run run{platform};
@@ -190,6 +342,22 @@ struct Direct {
         return -1;
     }
 };
+
+// A termination begun normally whose closeAll fails names the endProgram
+// call, even when something marks a call while the termination runs.
+TEST(Termination, FailureAfterANormalEndNamesEndProgram) {
+    Direct d;
+    d.run.console.state.outputRedirected = true;
+    d.run.files.openFile(Text("C:\\LEFT.TXT"), 1, -1, static_cast<uint16_t>(FileMode::Output));
+    d.run.lifecycle.markCall(13, nullptr);
+    d.pc.files.stamp = [&d] {
+        d.run.lifecycle.markCall(3, nullptr);
+        return uint16_t{0};
+    };
+    d.pc.files.failCall(SimCall::Close, 2, DosResult::failed(6));  // the first closed the create
+    EXPECT_EQ(d.end([](Lifecycle& l) { l.endProgram(); }), 0);
+    EXPECT_EQ(d.pc.stdio.output, reportLine("Path/File access error", "0000:000D"));
+}
 
 TEST(Report, EveryRowAndTheUnprintable) {
     std::vector<std::pair<FailureCode, std::string>> cases = {
@@ -212,7 +380,6 @@ TEST(Report, EveryRowAndTheUnprintable) {
         d.run.lifecycle.markCall(10, nullptr);
         EXPECT_EQ(d.end([&](Lifecycle& l) { l.raiseFailure(code); }), 0);
         EXPECT_EQ(d.pc.stdio.output, reportLine(text, "0000:000A")) << code;
-        EXPECT_EQ(d.pc.process.pauses, 0);
     }
 }
 
@@ -233,41 +400,6 @@ TEST(Report, AddressInUpperCaseHexWithLeadingZeros) {
         d.end([](Lifecycle& l) { l.raiseFailure(failure::diskFull); });
         EXPECT_EQ(d.pc.stdio.output, reportLine("Disk full", c.shown));
     }
-}
-
-TEST(Report, KeyPromptOnlyWhenNeitherStreamIsRedirected) {
-    struct Case {
-        bool in, out, prompt;
-    } cases[] = {{false, false, true}, {true, false, false}, {false, true, false}, {true, true, false}};
-    for (const auto& c : cases) {
-        Direct d;
-        d.run.console.state.inputRedirected = c.in;
-        d.run.console.state.outputRedirected = c.out;
-        d.run.lifecycle.markCall(2, nullptr);
-        d.end([](Lifecycle& l) { l.raiseFailure(failure::permissionDenied); });
-        std::string expected = reportLine("Permission denied", "0000:0002");
-        if (c.prompt) expected += keyPrompt;
-        EXPECT_EQ(d.pc.stdio.output, expected);
-        EXPECT_EQ(d.pc.process.pauses, c.prompt ? 1 : 0);
-    }
-}
-
-TEST(Break, StarBreakThenThePromptAtTheConsole) {
-    for (bool redirected : {false, true}) {
-        Direct d;
-        d.run.console.state.outputRedirected = redirected;
-        d.run.lifecycle.markCall(9, nullptr);
-        EXPECT_EQ(d.end([](Lifecycle& l) { l.breakProgram(); }), 0);
-        EXPECT_EQ(d.pc.stdio.output, redirected ? "*Break*" : "*Break*" + keyPrompt);
-        EXPECT_EQ(d.run.lifecycle.currentFailure, FailureState::Break);
-    }
-}
-
-TEST(Termination, EndProgramWritesNothing) {
-    Direct d;
-    EXPECT_EQ(d.end([](Lifecycle& l) { l.endProgram(); }), 0);
-    EXPECT_EQ(d.pc.stdio.output, "");
-    EXPECT_EQ(d.pc.process.pauses, 0);
 }
 
 }  // namespace

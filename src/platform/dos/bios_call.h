@@ -51,8 +51,9 @@ struct Regs {
 
 // The register image is reached through EBP after the interrupt: EBP-based
 // addresses use SS, which DOS always gives back, even when it destroyed DS.
+// One copy per vector: the wrappers only fill the image and call it.
 template <uint8_t Vector>
-[[gnu::always_inline]] inline void intcall(Regs& r) {
+[[gnu::noinline]] void intcall(Regs& r) {
     Regs* image = &r;
     asm volatile(
         "pushw %%ds\n\t"

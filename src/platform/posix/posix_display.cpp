@@ -44,7 +44,9 @@ PosixDisplay::PosixDisplay() {
             if (ws.ws_row) rows = ws.ws_row;
         }
         PosixTty::setRestoreSequence(restoreSequence, sizeof restoreSequence - 1);
-        out_ = altSendsEscape;
+        // Keys are read one at a time, unechoed, from the start: keys typed
+        // ahead of the prompt survive (TCSANOW) and are not shown twice.
+        PosixTty::enterRaw();
     }
     utf8_ = utf8Locale(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
     init(columns, rows);
@@ -62,6 +64,7 @@ void PosixDisplay::init(int terminalColumns, int terminalRows) {
     memory_.assign(size_t(pageSize()) / 2 * pageCount, Cell{});
     screen_.assign(size_t(columns_) * rows_, Cell{});
     for (auto& c : cursors_) c = BiosCursor{0, 0, userShape};
+    if (fd_ >= 0) out_ = altSendsEscape;  // goes out with the first present
 }
 
 void PosixDisplay::displaySize(int terminalColumns, int terminalRows, uint8_t& columns, uint8_t& rows) {

@@ -30,11 +30,11 @@ void SimStdio::directOutput(uint8_t byte) {
     if (!outputRedirected) display_.teletype(byte);
 }
 
-// Keys typed ahead are the ones already in the buffer: a flush drops them; a
-// key that arrives only after the previous read stays.
+// The keys already in the buffer (typed ahead, or arrived while the program
+// polled) are dropped; keys still to come stay.
 void SimStdio::flushKeyboard() {
     ++flushes;
-    while (!keyboard_.keys.empty() && keyboard_.keys.front().typedAhead) keyboard_.keys.pop_front();
+    keyboard_.discardWaiting();
 }
 
 uint8_t SimStdio::flushAndReadKey() {

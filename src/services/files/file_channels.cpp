@@ -36,6 +36,22 @@ inline constexpr uint8_t outOfPaper = 9;
 inline constexpr uint8_t writeFault = 0x0A;
 }  // namespace critical
 
+// Zero-filled in place: a FileChannel{} temporary would take its size in stack.
+void clearChannel(FileChannel& c) {
+    c.mode = FileMode::Output;
+    c.handle = 0;
+    c.device = device::disk;
+    c.width = 0;
+    c.flags = 0;
+    c.recordLength = 0;
+    c.transferCount = 0;
+    c.nextRecordIndex = 0;
+    c.bufferPosition = 0;
+    c.column = 0;
+    for (uint8_t& b : c.buffer) b = 0;
+    for (char& b : c.qualifiedName) b = 0;
+}
+
 }  // namespace
 
 int8_t deviceOfName(const Text& name) {
@@ -65,7 +81,7 @@ std::size_t FileChannels::takeSlot(uint16_t number) {
     for (std::size_t i = 0; i < tableSize; ++i) {
         if (slots_[i].number == 0) {
             slots_[i].number = number;
-            slots_[i].channel = FileChannel{};  // zero-filled
+            clearChannel(slots_[i].channel);
             return i;
         }
     }
@@ -74,7 +90,7 @@ std::size_t FileChannels::takeSlot(uint16_t number) {
 
 void FileChannels::release(std::size_t slot) {
     slots_[slot].number = 0;
-    slots_[slot].channel = FileChannel{};
+    clearChannel(slots_[slot].channel);
 }
 
 // ---- openFile -------------------------------------------------------------

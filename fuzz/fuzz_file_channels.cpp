@@ -1,0 +1,90 @@
+// The file channels on the simulated PC fed arbitrary operations and
+// injected DOS errors: every failure raised is one of the failure table's,
+// and nothing is left open once the run has ended.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "platform/sim/sim_pc.h"
+#include "services/lifecycle/lifecycle.h"
+#include "services/run.h"
+
+using namespace kestrin;
+
+namespace {
+
+const char* const names[] = {"config.qdr", "C:\\BBS\\Door.Sys", "C:\\NOSUCH\\X", "SCRN:Door.Sys",
+                             "CONS:Door.Sys", "kybd:Door.Sys", "Q:X", "C:\\BBS\\RO.TXT", ""};
+
+struct Reader {
+    const uint8_t* data;
+    size_t size;
+    size_t at = 0;
+    uint8_t next() { return at < size ? data[at++] : 0; }
+    bool more() const { return at < size; }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    Reader in{data, size};
+    sim::SimPc pc;
+    pc.files.setCurrentDirectory('C', "GAMES");
+    pc.files.addDirectory("C:\\BBS");
+    pc.files.files["C:\\GAMES\\CONFIG.QDR"].bytes = std::string(in.next(), 'c');
+    pc.files.files["C:\\BBS\\RO.TXT"].readOnly = true;
+    pc.files.drives['C'].freeBytes = in.next() * 16u;
+    pc.process.version = DosVersion{static_cast<uint8_t>(in.next() & 1 ? 2 : 5), 0};
+    pc.stdio.outputRedirected = true;
+    // Up to four injected failures: call kind, which call, error or critical error.
+    for (int i = in.next() & 3; i > 0; --i) {
+        const auto call = static_cast<sim::SimCall>(in.next() % 10);
+        const unsigned nth = in.next() % 8 + 1;
+        const uint8_t e = in.next();
+        const DosResult r = e & 0x80 ? DosResult::criticalFailure(CriticalError{uint8_t(e & 0x0F), (e & 0x10) != 0,
+                                                                              uint16_t(e & 0x20 ? 32 : 0)})
+                                     : DosResult::failed(e & 0x3F);
+        pc.files.failCall(call, nth, r, in.next() & 1 ? 33 : 0);
+    }
+    Platform platform = pc.platform();
+    auto run = std::make_unique<Run>(platform);
+    run->console.testRedirection();
+    FileChannels& f = run->files;
+    try {
+        while (in.more()) {
+            const uint8_t op = in.next();
+            const uint16_t channel = in.next() % 4;
+            switch (op % 5) {
+                case 0: {
+                    const char* n = names[in.next() % (sizeof names / sizeof *names)];
+                    const int16_t length = static_cast<int16_t>(int8_t(in.next())) * 4;
+                    f.openFile(Text(n, std::char_traits<char>::length(n)), channel,
+                               length == -4 ? -1 : length, op & 0x80 ? 2 : 4);
+                    break;
+                }
+                case 1: {
+                    uint8_t area[512];
+                    f.readRecord(channel, int8_t(in.next()), area, in.next() % 256 + 1);
+                    break;
+                }
+                case 2: {
+                    std::string line(in.next() * 3u, static_cast<char>(in.next()));
+                    f.writeLine(channel, Text(line.data(), line.size()));
+                    break;
+                }
+                case 3: f.closeAll(); break;
+                default: break;
+            }
+        }
+        f.closeAll();
+    } catch (const sim::SimExit&) {
+        // The run ended through the termination, which ran closeAll.
+        const FailureCode code = run->lifecycle.currentCode;
+        if (failureText(code) == "Unprintable error") std::abort();
+    }
+    if (pc.files.openHandleCount() != 0) std::abort();
+    return 0;
+}

@@ -1,0 +1,223 @@
+// The POSIX display's bytes: what present() sends for the console's
+// operations, one write() each, with the fixed sequences and nothing else.
+
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+
+#include "../support/sim_console.h"
+#include "platform/posix/cp437.h"
+#include "platform/posix/posix_display.h"
+#include "platform/posix/posix_signals.h"
+
+namespace kestrin {
+namespace {
+
+using posix::PosixDisplay;
+using test::text;
+
+const std::string esc = "\x1b";
+const std::string banner = "KESTRIN v1.01.  Runs Quandor #2 straight from DOS.";
+
+size_t count(const std::string& hay, const std::string& needle) {
+    size_t n = 0;
+    for (size_t at = hay.find(needle); at != std::string::npos; at = hay.find(needle, at + 1)) ++n;
+    return n;
+}
+
+// A console whose display is a PosixDisplay writing into a pipe.
+struct TerminalConsole {
+    explicit TerminalConsole(int columns = 80, int rows = 25, bool utf8 = true) {
+        EXPECT_EQ(::pipe(fds), 0);
+        ::fcntl(fds[0], F_SETFL, O_NONBLOCK);
+        ::fcntl(fds[1], F_SETPIPE_SZ, 1 << 20);
+        display = std::make_unique<PosixDisplay>(fds[1], columns, rows, utf8);
+        platform = std::make_unique<Platform>(Platform{pc.files, pc.stdio, *display, pc.keyboard, pc.process});
+        run = std::make_unique<Run>(*platform);
+        run->console.setUpConsole();
+        run->console.testRedirection();
+    }
+    ~TerminalConsole() {
+        ::close(fds[0]);
+        ::close(fds[1]);
+    }
+    Console& console() { return run->console; }
+    // What the display has sent since the last call.
+    std::string sent() {
+        std::string out;
+        char buf[65536];
+        ssize_t n;
+        while ((n = ::read(fds[0], buf, sizeof buf)) > 0) out.append(buf, size_t(n));
+        return out;
+    }
+    void dialogue() {
+        console().clearScreen();
+        console().showLine(text(banner));
+        console().showLine(Text{});
+        console().putText(text("What name will you use for the game"));
+        console().putChar('?');
+        console().putChar(' ');
+        console().showCursor(false);
+    }
+
+    int fds[2];
+    sim::SimPc pc;
+    std::unique_ptr<PosixDisplay> display;
+    std::unique_ptr<Platform> platform;
+    std::unique_ptr<Run> run;
+};
+
+TEST(PosixDisplaySize, Rule) {
+    struct Case {
+        int terminalColumns, terminalRows;
+        int columns, rows;
+    } cases[] = {
+        {80, 25, 80, 25}, {80, 24, 80, 24}, {79, 25, 40, 25}, {200, 60, 80, 50}, {80, 49, 80, 43},
+        {80, 43, 80, 43}, {80, 42, 80, 25}, {40, 10, 40, 10}, {20, 5, 40, 5},   {80, 1, 80, 2},
+    };
+    for (const Case& c : cases) {
+        uint8_t columns = 0, rows = 0;
+        PosixDisplay::displaySize(c.terminalColumns, c.terminalRows, columns, rows);
+        EXPECT_EQ(columns, c.columns) << c.terminalColumns << "x" << c.terminalRows;
+        EXPECT_EQ(rows, c.rows) << c.terminalColumns << "x" << c.terminalRows;
+    }
+}
+
+TEST(PosixDisplaySize, Utf8ByLocale) {
+    EXPECT_TRUE(PosixDisplay::utf8Locale(nullptr, nullptr, "en_US.UTF-8"));
+    EXPECT_TRUE(PosixDisplay::utf8Locale("", "", "de_DE.utf8"));
+    EXPECT_TRUE(PosixDisplay::utf8Locale(nullptr, "C.UTF-8", "C"));
+    EXPECT_FALSE(PosixDisplay::utf8Locale("C", nullptr, "en_US.UTF-8"));  // LC_ALL decides
+    EXPECT_FALSE(PosixDisplay::utf8Locale(nullptr, nullptr, "en_US.ISO-8859-1"));
+    EXPECT_FALSE(PosixDisplay::utf8Locale(nullptr, nullptr, nullptr));
+}
+
+TEST(PosixDisplayOutput, DialogueInOneWriteWithFixedSequencesOnly) {
+    TerminalConsole t;
+    t.dialogue();
+    const std::string out = t.sent();
+    EXPECT_EQ(t.display->writeCalls, 1u);
+    EXPECT_EQ(out.substr(0, 8), esc + "[?1036h");
+    EXPECT_NE(out.find(esc + "[H" + esc + "[2J"), std::string::npos);
+    EXPECT_NE(out.find(banner), std::string::npos);
+    EXPECT_NE(out.find("What name will you use for the game?"), std::string::npos);
+    EXPECT_EQ(out.substr(out.size() - 18), esc + "[3;38H" + esc + "[3 q" + esc + "[?25h");
+    for (const char* never : {"[?1049", "[?47", "[?1047", "[6n", "[5n", "[c", "[>c", "]"})
+        EXPECT_EQ(out.find(esc + never), std::string::npos) << never;
+    for (char c : out) EXPECT_TRUE(static_cast<uint8_t>(c) >= 32 || c == 27) << int(c);
+    t.display->present();
+    EXPECT_EQ(t.display->writeCalls, 1u);  // nothing changed: nothing sent
+    EXPECT_EQ(t.sent(), "");
+}
+
+TEST(PosixDisplayOutput, ScrollRegionLivesForOneStep) {
+    TerminalConsole t;
+    t.dialogue();
+    t.sent();
+    t.run->console.state.barShown = true;
+    t.console().hideCursor();
+    t.console().drawFunctionKeyRow();
+    for (int i = 0; i < 30; ++i) t.console().showLine(text("line " + std::to_string(i)));
+    t.console().showCursor(true);
+    const std::string out = t.sent();
+    EXPECT_EQ(t.display->writeCalls, 2u);
+    const size_t scrolls = count(out, esc + "D");
+    EXPECT_EQ(scrolls, 30u - 21u);  // rows 4..24 took the first lines
+    EXPECT_EQ(count(out, esc + "[1;24r" + esc + "[24;1H" + esc + "D" + esc + "[r"), scrolls);
+    EXPECT_EQ(count(out, esc + "[r"), scrolls);
+    EXPECT_EQ(out.substr(out.size() - 16), esc + "[24H" + esc + "[1 q" + esc + "[?25h");
+    EXPECT_EQ(t.display->character(25, 1), '1');  // the bar row stayed
+    EXPECT_EQ(t.display->character(23, 1), 'l');
+}
+
+TEST(PosixDisplayOutput, EveryByteAsItsCp437Glyph) {
+    for (bool utf8 : {true, false}) {
+        TerminalConsole t(80, 25, utf8);
+        t.console().clearScreen();
+        t.run->console.state.editing = true;  // every byte as its glyph
+        for (int b = 0; b < 256; ++b) t.console().putChar(b == 13 ? 14 : static_cast<uint8_t>(b));
+        t.display->present();
+        const std::string out = t.sent();
+        for (char c : out) EXPECT_TRUE(static_cast<uint8_t>(c) >= 32 || c == 27) << int(c);
+        if (utf8) {
+            for (int b = 1; b < 256; ++b) {
+                if (b == 13) continue;
+                char glyph[3];
+                const std::string g(glyph, posix::cp437Utf8(static_cast<uint8_t>(b), glyph));
+                EXPECT_NE(out.find(g), std::string::npos) << b;
+            }
+            EXPECT_NE(out.find("\xe2\x98\xba"), std::string::npos);  // 1: the smiling face
+            EXPECT_NE(out.find("\xe2\x8c\x82"), std::string::npos);  // 127: the house
+        } else {
+            for (char c : out) EXPECT_LT(static_cast<uint8_t>(c), 128) << int(static_cast<uint8_t>(c));
+        }
+    }
+}
+
+TEST(PosixDisplayOutput, Cp437ReverseOfEveryGlyph) {
+    for (int b = 1; b < 256; ++b)
+        EXPECT_EQ(posix::cp437FromCodePoint(posix::cp437CodePoint(static_cast<uint8_t>(b))), b) << b;
+    EXPECT_EQ(posix::cp437FromCodePoint(0xE9), 130);  // é
+    EXPECT_EQ(posix::cp437FromCodePoint(0x20AC), -1);  // the euro sign has none
+}
+
+TEST(PosixDisplayOutput, RedrawFromShadowWhenAsked) {
+    TerminalConsole t;
+    t.dialogue();
+    t.sent();
+    posix::redrawRequested = 1;
+    t.display->present();
+    EXPECT_EQ(posix::redrawRequested, 0);
+    const std::string out = t.sent();
+    EXPECT_NE(out.find(esc + "[H" + esc + "[2J"), std::string::npos);
+    EXPECT_NE(out.find(banner), std::string::npos);
+    EXPECT_NE(out.find(esc + "[3;38H"), std::string::npos);
+}
+
+TEST(PosixDisplayOutput, ConsoleDeviceFollowsTheCursor) {
+    TerminalConsole t;
+    t.dialogue();
+    t.console().putText(text("Ace"));
+    t.sent();
+    const uint8_t brk[] = "*Break*\r\n\a";
+    t.display->teletype(brk, sizeof brk - 1);
+    t.display->present();
+    t.console().followDirectLineEnd();
+    const std::string out = t.sent();
+    EXPECT_NE(out.find("*Break*"), std::string::npos);
+    EXPECT_NE(out.find('\a'), std::string::npos);
+    EXPECT_EQ(t.display->character(3, 41), '*');
+    EXPECT_EQ(t.run->console.state.cursorRow, 4);
+    EXPECT_EQ(t.display->getCursor(0).row, 3);
+    EXPECT_EQ(t.display->getCursor(0).column, 0);
+}
+
+TEST(PosixDisplayOutput, RestoreGivesTheUsersCursorBack) {
+    TerminalConsole t;
+    t.dialogue();
+    t.console().hideCursor();
+    t.console().putChar(13);
+    t.display->present();
+    t.sent();
+    t.console().restoreConsole();
+    const std::string out = t.sent();
+    EXPECT_NE(out.find(esc + "[0 q"), std::string::npos);
+    EXPECT_NE(out.find(esc + "[?25h"), std::string::npos);
+    EXPECT_EQ(t.display->getCursor(0).row, 3);  // the terminal's cursor waits there already
+    EXPECT_EQ(t.display->getCursor(0).column, 0);
+}
+
+TEST(PosixDisplayOutput, NoTerminalKeepsShadowOnly) {
+    PosixDisplay d(-1, 80, 25, true);
+    d.storeCell(0, 'k', 7);
+    d.present();
+    EXPECT_EQ(d.character(1, 1), 'k');
+    EXPECT_EQ(d.writeCalls, 0u);
+    EXPECT_FALSE(d.live());
+}
+
+}  // namespace
+}  // namespace kestrin

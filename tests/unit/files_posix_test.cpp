@@ -1,0 +1,366 @@
+// File access on real files in temporary folders: DOS names resolved against
+// real entries, the working directory's DOS form, the read-only bit, and the
+// errno conditions that a test can bring about (a full or read-only tmpfs is
+// mounted when the test runs as root).
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "platform/posix/posix_files.h"
+#include "platform/sim/sim_pc.h"
+#include "services/files/file_channels.h"
+#include "services/files/qualify.h"
+#include "services/run.h"
+
+namespace kestrin {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr uint16_t Output = 2;
+constexpr uint16_t Record = 4;
+
+Text textOf(const std::string& s) { return Text(reinterpret_cast<const uint8_t*>(s.data()), s.size()); }
+
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+void spit(const fs::path& p, const std::string& bytes) {
+    std::ofstream out(p, std::ios::binary);
+    out << bytes;
+}
+
+// A temporary folder that is the working directory while the bench lives;
+// the real files behind the program's file service, the simulated PC for the rest.
+struct PosixBench {
+    PosixBench() {
+        char pattern[] = "/tmp/kestrin-files.XXXXXX";
+        root = fs::path(::mkdtemp(pattern));
+        old = fs::current_path();
+        fs::current_path(root);
+        pc.stdio.outputRedirected = true;
+        run->console.testRedirection();  // so that a failure asks for no key
+    }
+    ~PosixBench() {
+        fs::current_path(old);
+        std::error_code ec;
+        fs::permissions(root, fs::perms::owner_all, fs::perm_options::add, ec);
+        fs::remove_all(root, ec);
+    }
+    PosixBench(const PosixBench&) = delete;
+
+    template <class F>
+    FailureCode attempt(F&& f) {
+        try {
+            f(run->files);
+            return 0;
+        } catch (const sim::SimExit&) {
+            return run->lifecycle.currentCode;
+        }
+    }
+    FailureCode open(const std::string& name, uint16_t mode, int16_t length = -1) {
+        return attempt([&](FileChannels& f) { f.openFile(textOf(name), 1, length, mode); });
+    }
+    FailureCode line(const std::string& text) {
+        return attempt([&](FileChannels& f) { f.writeLine(1, textOf(text)); });
+    }
+    FailureCode closeAll() {
+        return attempt([](FileChannels& f) { f.closeAll(); });
+    }
+    FailureCode readConfig(std::string& into) {
+        uint8_t area[204] = {};
+        const FailureCode c = attempt([&](FileChannels& f) {
+            f.openFile(Text("config.qdr"), 1, 204, Record);
+            f.readRecord(1, 1, area, 204);
+            f.closeAll();
+        });
+        into.assign(reinterpret_cast<const char*>(area), 204);
+        return c;
+    }
+    // Writes "x" through a drop file opened under this prefix.
+    FailureCode writeDrop(const std::string& prefix, const std::string& text = "x") {
+        FailureCode c = open(prefix + "Door.Sys", Output);
+        if (!c) c = line(text);
+        if (!c) c = closeAll();
+        return c;
+    }
+    std::string workingForm() {
+        char path[64];
+        EXPECT_TRUE(files.currentDirectory(0, path).ok());
+        return path;
+    }
+
+    fs::path root, old;
+    posix::PosixFiles files;
+    sim::SimPc pc;
+    Platform platform{files, pc.stdio, pc.display, pc.keyboard, pc.process};
+    std::unique_ptr<Run> run = std::make_unique<Run>(platform);
+};
+
+// ---- resolution -------------------------------------------------------------
+
+TEST(PosixFiles, FoldersAreFoundByTheirDosForm) {
+    struct Case {
+        std::vector<std::string> folders;
+        std::string prefix;
+        std::string written;  // where DOOR.SYS lands
+    } cases[] = {
+        {{"Downloads"}, "downloads\\", "Downloads/DOOR.SYS"},
+        {{"Downloads"}, "DOWNLOAD.S\\", "Downloads/DOOR.SYS"},
+        {{"MixedCase"}, "mixedCASE\\", "MixedCase/DOOR.SYS"},
+        {{"bbs"}, "BBS\\", "bbs/DOOR.SYS"},
+        // Both give TMP.ABC: the first in byte order, unless one is TMP.ABC itself.
+        {{"tmp.AbCxYz", "tmp.AbCdEf"}, "tmp.abc\\", "tmp.AbCdEf/DOOR.SYS"},
+        {{"tmp.AbCxYz", "tmp.AbCdEf", "Tmp.Abc"}, "tmp.abcdef\\", "Tmp.Abc/DOOR.SYS"},
+        {{"Game Files"}, "game files\\", "Game Files/DOOR.SYS"},
+        {{"a/Deep Folder/More"}, "A\\DEEP FOL.DER\\more\\", "a/Deep Folder/More/DOOR.SYS"},
+    };
+    for (const auto& c : cases) {
+        PosixBench b;
+        for (const auto& f : c.folders) fs::create_directories(b.root / f);
+        EXPECT_EQ(b.writeDrop(c.prefix), 0) << c.prefix;
+        EXPECT_EQ(slurp(b.root / c.written), "x\r\n") << c.prefix;
+    }
+}
+
+TEST(PosixFiles, OnlyAFolderCountsAndAMissingOneIsPathNotFound) {
+    PosixBench b;
+    spit(b.root / "BBS", "a file, not a folder");
+    EXPECT_EQ(b.writeDrop("bbs\\"), failure::pathNotFound);
+    EXPECT_EQ(b.writeDrop("nosuch\\"), failure::pathNotFound);
+    EXPECT_EQ(b.writeDrop("C:\\NOSUCH-KESTRIN\\"), failure::pathNotFound);
+    EXPECT_EQ(b.writeDrop("D:"), failure::deviceUnavailable);  // no drive D:
+    EXPECT_EQ(b.writeDrop("D:\\"), failure::pathNotFound);
+    EXPECT_EQ(slurp(b.root / "BBS"), "a file, not a folder");
+}
+
+TEST(PosixFiles, TheDropFileIsNeverOneThatOnlyShortensToIt) {
+    PosixBench b;
+    fs::create_directory(b.root / "BBS");
+    spit(b.root / "BBS" / "door.sys~", "backup");
+    spit(b.root / "BBS" / "Door.System", "other");
+    ASSERT_EQ(b.writeDrop("BBS\\", "new"), 0);
+    EXPECT_EQ(slurp(b.root / "BBS" / "DOOR.SYS"), "new\r\n");
+    EXPECT_EQ(slurp(b.root / "BBS" / "door.sys~"), "backup");
+    EXPECT_EQ(slurp(b.root / "BBS" / "Door.System"), "other");
+
+    // An existing drop file in another case is replaced where it is.
+    fs::remove(b.root / "BBS" / "DOOR.SYS");
+    spit(b.root / "BBS" / "door.sys", std::string(2000, 'o'));
+    ASSERT_EQ(b.writeDrop("BBS\\", "new"), 0);
+    EXPECT_EQ(slurp(b.root / "BBS" / "door.sys"), "new\r\n");
+    EXPECT_FALSE(fs::exists(b.root / "BBS" / "DOOR.SYS"));
+
+    // Two that are both DOOR.SYS ignoring case: the first in byte order.
+    spit(b.root / "BBS" / "DOOR.SYS", "upper");
+    ASSERT_EQ(b.writeDrop("BBS\\", "again"), 0);
+    EXPECT_EQ(slurp(b.root / "BBS" / "DOOR.SYS"), "again\r\n");
+    EXPECT_EQ(slurp(b.root / "BBS" / "door.sys"), "new\r\n");
+}
+
+TEST(PosixFiles, TheConfigFileIsNotTakenFromALongerName) {
+    PosixBench b;
+    spit(b.root / "config.qdrbackup", std::string(204, 'B'));  // its rule form is CONFIG.QDR
+    std::string rec;
+    ASSERT_EQ(b.readConfig(rec), 0);
+    EXPECT_EQ(rec, std::string(204, '\0'));
+    EXPECT_EQ(fs::file_size(b.root / "CONFIG.QDR"), 0u);
+    EXPECT_EQ(slurp(b.root / "config.qdrbackup"), std::string(204, 'B'));
+}
+
+// ---- the working directory ----------------------------------------------------
+
+TEST(PosixFiles, AnyWorkingDirectoryReadsAndCreatesItsConfigFile) {
+    const std::string fifty(50, 'L');
+    const std::vector<std::string> odd = {
+        ".config", "v1.2.3", "c++", "a;b", "x=y,z", "[x]", "Caf\xc3\xa9 Files", "with space", "tmp.AbCxYz",
+        fifty + "1/" + fifty + "2/" + fifty + "3/" + fifty,  // a path of over 200 characters
+        "d/d/d/d/d/d/d/d/d/d/d/d/d/d/d/d/d/d/d/d/d/d/d/d/d/d/d/d/d/d/d/d/d/d/d/d",  // deeper than 63 allows
+        ".config/v1.2.3/c++/a;b/" + fifty,
+    };
+    for (const auto& dir : odd) {
+        PosixBench b;
+        fs::create_directories(b.root / "tmp.AbCdEf");  // a sibling that shares TMP.ABC
+        fs::create_directories(b.root / dir);
+        fs::current_path(b.root / dir);
+        const std::string form = b.workingForm();
+        EXPECT_LE(form.size(), 63u) << dir;
+        QualifiedName q;
+        EXPECT_EQ(applyNameRules(textOf("C:\\" + form + "\\CONFIG.QDR"), b.files, q), QualifyOutcome::Ok)
+            << dir << " -> " << form;
+
+        std::string rec;
+        ASSERT_EQ(b.readConfig(rec), 0) << dir;
+        EXPECT_TRUE(fs::exists(b.root / dir / "CONFIG.QDR")) << dir << " -> " << form;
+        spit(b.root / dir / "CONFIG.QDR", std::string(10, 'S'));
+        ASSERT_EQ(b.readConfig(rec), 0) << dir;
+        EXPECT_EQ(rec, std::string(10, 'S') + std::string(194, '\0')) << dir;
+        EXPECT_EQ(fs::directory_iterator(b.root / "tmp.AbCdEf"), fs::directory_iterator()) << dir;
+
+        // The drop file beside it, and one folder up.
+        ASSERT_EQ(b.writeDrop(""), 0) << dir;
+        EXPECT_EQ(slurp(b.root / dir / "DOOR.SYS"), "x\r\n") << dir;
+        ASSERT_EQ(b.writeDrop("..\\"), 0) << dir;
+        EXPECT_EQ(slurp((b.root / dir).parent_path() / "DOOR.SYS"), "x\r\n") << dir;
+    }
+}
+
+TEST(PosixFiles, TheRootIsTheDriveRoot) {
+    PosixBench b;
+    fs::current_path("/");
+    EXPECT_EQ(b.workingForm(), "");
+    fs::current_path(b.root);
+    // The temporary folder's own name may not be a clean 8.3 form; reach it
+    // through the working directory and check the full form leads there too.
+    const std::string form = b.workingForm();
+    ASSERT_EQ(b.writeDrop("C:\\" + form + "\\"), 0);
+    EXPECT_EQ(slurp(b.root / "DOOR.SYS"), "x\r\n");
+}
+
+// ---- read-only files ----------------------------------------------------------
+
+TEST(PosixFiles, ReadOnlyIsTheOwnerWriteBitAlsoForRoot) {
+    PosixBench b;
+    spit(b.root / "config.qdr", "sysop");
+    fs::permissions(b.root / "config.qdr", fs::perms::owner_read | fs::perms::group_read);
+    std::string rec;
+    ASSERT_EQ(b.readConfig(rec), 0);
+    EXPECT_EQ(rec.substr(0, 5), "sysop");
+
+    spit(b.root / "DOOR.SYS", "old drop file");
+    fs::permissions(b.root / "DOOR.SYS", fs::perms::owner_read | fs::perms::group_write | fs::perms::others_write);
+    EXPECT_EQ(b.writeDrop(""), failure::pathFileAccessError);
+    EXPECT_EQ(slurp(b.root / "DOOR.SYS"), "old drop file");
+}
+
+// ---- errno conditions ---------------------------------------------------------
+
+TEST(PosixFiles, TheHandleLimit) {
+    PosixBench b;
+    spit(b.root / "config.qdr", "x");
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    const int lowest = ::dup(0);  // the lowest free descriptor
+    ASSERT_GE(lowest, 0);
+    ::close(lowest);
+    rlimit tight = saved;
+    tight.rlim_cur = static_cast<rlim_t>(lowest);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
+    std::string rec;
+    const FailureCode record = b.readConfig(rec);
+    const FailureCode output = b.writeDrop("");
+    ::setrlimit(RLIMIT_NOFILE, &saved);
+    EXPECT_EQ(record, failure::pathFileAccessError);
+    EXPECT_EQ(output, failure::tooManyFiles);
+    EXPECT_FALSE(fs::exists(b.root / "DOOR.SYS"));
+}
+
+TEST(PosixFiles, ADirectoryOrAFifoInPlaceOfTheDropFile) {
+    PosixBench b;
+    fs::create_directory(b.root / "A");
+    fs::create_directory(b.root / "A" / "DOOR.SYS");
+    EXPECT_EQ(b.writeDrop("a\\"), failure::pathFileAccessError);
+    fs::create_directory(b.root / "B");
+    ASSERT_EQ(::mkfifo((b.root / "B" / "DOOR.SYS").c_str(), 0666), 0);
+    EXPECT_EQ(b.writeDrop("b\\"), failure::deviceUnavailable);  // no reader: ENXIO, an unknown unit
+}
+
+TEST(PosixFiles, ARunningProgramIsASharingViolation) {
+    PosixBench b;
+    fs::copy_file("/bin/sleep", b.root / "DOOR.SYS");
+    fs::permissions(b.root / "DOOR.SYS", fs::perms::owner_all);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const std::string path = (b.root / "DOOR.SYS").string();
+        ::execl(path.c_str(), "sleep", "5", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::usleep(200000);
+    const int probe = ::open((b.root / "DOOR.SYS").c_str(), O_WRONLY);
+    const bool busy = probe < 0 && errno == ETXTBSY;
+    if (probe >= 0) ::close(probe);
+    FailureCode got = 0;
+    if (busy) got = b.writeDrop("");
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    if (!busy) GTEST_SKIP() << "this kernel lets a running program's file be opened for writing (no ETXTBSY)";
+    EXPECT_EQ(got, failure::permissionDenied);
+}
+
+// A tmpfs mounted for the test; only root may.
+struct Mounted {
+    explicit Mounted(const fs::path& at, const std::string& options) : where(at) {
+        fs::create_directory(at);
+        ok = ::mount("tmpfs", at.c_str(), "tmpfs", options.find("ro") == 0 ? MS_RDONLY : 0,
+                     options.c_str()) == 0;
+        if (!ok) why = std::strerror(errno);
+    }
+    ~Mounted() {
+        if (ok) ::umount2(where.c_str(), MNT_DETACH);
+    }
+    fs::path where;
+    bool ok = false;
+    std::string why;
+};
+
+TEST(PosixFiles, DiskFullKeepsWhatWasWritten) {
+    PosixBench b;
+    Mounted disk(b.root / "FLOPPY", "size=8k,nr_inodes=16");
+    if (!disk.ok) GTEST_SKIP() << "mounting a tmpfs needs root (mount: " << disk.why << ")";
+    ASSERT_EQ(b.open("floppy\\Door.Sys", Output), 0);
+    std::string sent;
+    FailureCode got = 0;
+    for (int i = 0; i < 60 && !got; ++i) {
+        const std::string text(255, static_cast<char>('A' + i % 26));
+        got = b.line(text);
+        if (!got) sent += text + "\r\n";
+    }
+    EXPECT_EQ(got, failure::diskFull);
+    const std::string kept = slurp(b.root / "FLOPPY" / "DOOR.SYS");
+    EXPECT_GT(kept.size(), 4000u);
+    EXPECT_EQ(kept, sent.substr(0, kept.size()));  // exactly what reached the disk, the short part included
+    EXPECT_EQ(b.run->files.channel(1), nullptr);
+}
+
+TEST(PosixFiles, NoRoomForADirectoryEntryAndAReadOnlyDisk) {
+    PosixBench b;
+    {
+        Mounted disk(b.root / "FULL", "size=64k,nr_inodes=2");
+        if (!disk.ok) GTEST_SKIP() << "mounting a tmpfs needs root (mount: " << disk.why << ")";
+        spit(b.root / "FULL" / "ONE", "");  // the root and this one use both inodes
+        fs::current_path(b.root / "FULL");
+        std::string rec;
+        EXPECT_EQ(b.readConfig(rec), failure::tooManyFiles);  // ENOSPC on create: extended error 82
+        EXPECT_EQ(b.writeDrop(""), failure::tooManyFiles);
+        fs::current_path(b.root);
+    }
+    {
+        Mounted disk(b.root / "LOCKED", "ro,size=64k");
+        ASSERT_TRUE(disk.ok);
+        fs::current_path(b.root / "LOCKED");
+        std::string rec;
+        EXPECT_EQ(b.readConfig(rec), failure::permissionDenied);  // EROFS: a write-protected disk
+        fs::current_path(b.root);
+    }
+}
+
+}  // namespace
+}  // namespace kestrin
