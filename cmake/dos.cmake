@@ -8,7 +8,7 @@ set(KESTRIN_DOS_FLAGS
   -fcf-protection=none -fno-stack-protector -mno-mmx -mno-sse
   -fno-delete-null-pointer-checks --param=min-pagesize=0
   -mregparm=3 -mpreferred-stack-boundary=2 -fomit-frame-pointer
-  -ffunction-sections -fdata-sections -fstack-usage
+  -ffunction-sections -fdata-sections -fstack-usage -fcallgraph-info=su
   ${KESTRIN_WARNINGS})
 
 # The budgets the build guards: KESTRIN.COM's size, and the largest stack
@@ -17,6 +17,11 @@ set(KESTRIN_DOS_FLAGS
 # main routine alone holds several 256-byte texts).
 set(KESTRIN_COM_SIZE_LIMIT 24576)
 set(KESTRIN_DOS_FRAME_LIMIT 4096)
+# The deepest call chain from dosMain (cmake/dos_stack.pl, from the call
+# graphs of -fcallgraph-info): com.ld leaves at least 16 KB of stack; half of
+# it is kept for what the graph cannot see (a trap or int 24h arriving at
+# the deepest point, DOS's and the BIOS's own use of the program's stack).
+set(KESTRIN_DOS_STACK_LIMIT 8192)
 
 # Can this compiler produce 16-bit code with headers (g++-multilib)?
 execute_process(
@@ -66,10 +71,11 @@ function(kestrin_dos_program output)
             ${KESTRIN_DOS_START_OBJECT} ${ARG_OBJECTS}
     COMMAND objcopy -O binary ${elf} ${output}
     COMMAND ${CMAKE_COMMAND} -DPROGRAM=${output} -DSIZE_LIMIT=${ARG_SIZE_LIMIT}
-            -DFRAME_LIMIT=${KESTRIN_DOS_FRAME_LIMIT} "-DOBJECTS=${ARG_OBJECTS}"
+            -DFRAME_LIMIT=${KESTRIN_DOS_FRAME_LIMIT} -DSTACK_LIMIT=${KESTRIN_DOS_STACK_LIMIT}
+            "-DOBJECTS=${ARG_OBJECTS}"
             -P ${CMAKE_SOURCE_DIR}/cmake/dos_budget.cmake
     DEPENDS ${KESTRIN_DOS_START_OBJECT} ${ARG_OBJECTS} ${KESTRIN_DOS_LINKER_SCRIPT}
-            ${CMAKE_SOURCE_DIR}/cmake/dos_budget.cmake
+            ${CMAKE_SOURCE_DIR}/cmake/dos_budget.cmake ${CMAKE_SOURCE_DIR}/cmake/dos_stack.pl
     COMMENT "DOS: linking ${name}.COM"
     VERBATIM)
 endfunction()

@@ -1,6 +1,8 @@
 # Run after linking a DOS program: prints its size and fails the build when
-# it outgrows SIZE_LIMIT, or when a function of its objects needs a stack
-# frame above FRAME_LIMIT bytes or one of unbounded size (-fstack-usage).
+# it outgrows SIZE_LIMIT, when a function of its objects needs a stack frame
+# above FRAME_LIMIT bytes or one of unbounded size (-fstack-usage), or when
+# the deepest call chain from dosMain needs more than STACK_LIMIT bytes
+# (dos_stack.pl on the -fcallgraph-info graphs).
 
 file(SIZE ${PROGRAM} size)
 get_filename_component(name ${PROGRAM} NAME)
@@ -34,4 +36,18 @@ endforeach()
 if(largest GREATER FRAME_LIMIT)
   message(FATAL_ERROR "${name}: a ${largest}-byte stack frame in ${largest_name}, over ${FRAME_LIMIT}")
 endif()
-message(STATUS "${name}: ${size} bytes (budget ${SIZE_LIMIT}); largest stack frame ${largest} bytes")
+set(graphs)
+foreach(object ${OBJECTS})
+  string(REGEX REPLACE "\\.o$" ".ci" ci ${object})
+  if(EXISTS ${ci})
+    list(APPEND graphs ${ci})
+  endif()
+endforeach()
+execute_process(
+  COMMAND perl ${CMAKE_CURRENT_LIST_DIR}/dos_stack.pl ${STACK_LIMIT} dosMain ${graphs}
+  RESULT_VARIABLE over OUTPUT_VARIABLE chain)
+if(over)
+  message(FATAL_ERROR "${name}: ${chain}")
+endif()
+string(REGEX MATCH "[0-9]+ bytes" deepest "${chain}")
+message(STATUS "${name}: ${size} bytes (budget ${SIZE_LIMIT}); largest stack frame ${largest} bytes; deepest call chain ${deepest} (budget ${STACK_LIMIT})")

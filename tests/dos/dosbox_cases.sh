@@ -56,7 +56,11 @@ run_cases() {
         count_in[$g]=$((count_in[$g] + 1))
         local drive="$s/c${count_in[$g]}"
         mkdir -p "$drive"
-        [ -d "$case/drive" ] && cp -r "$case/drive/." "$drive/"
+        if [ -d "$case/drive" ]; then
+            cp -r "$case/drive/." "$drive/"
+            # git keeps no empty folder: a .keep file holds one in the case.
+            find "$drive" -name .keep -type f -delete
+        fi
         { printf '@echo off\r\n'; crlf "$case/run.bat"; } > "$drive/RUN.BAT"
         printf '%s\n%s\n' "$s" "$drive" > "$work/map/$name"
         if [ -f "$case/prepare.sh" ]; then
@@ -167,8 +171,11 @@ check_case() {
         fi
     fi
     if [ -f "$case/check.sh" ]; then
-        local scratch="$work/check-$name"
-        rm -rf "$scratch" && mkdir -p "$scratch"
+        # A short, clean 8.3 name: the native program maps each folder of
+        # the path by the DOS name rules, and long names that share their
+        # first eight characters would name the same folder.
+        local scratch
+        scratch=$(mktemp -d "$work/kXXXXXX")
         if ! (cd "$scratch" && RESULT="$drive" CASE="$case" DOS_BIN="$bin" KESTRIN_POSIX="$posix" \
                 DOS_TESTS="$here" \
                 bash "$case/check.sh"); then

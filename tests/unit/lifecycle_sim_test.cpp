@@ -325,6 +325,26 @@ TEST(Termination, FailureInTheTerminationsCloseAll) {
     expectPutBack(pc, before);
 }
 
+// Requests to end the process from outside are held back from the drop
+// file's open until the launcher's closeAll has written and closed it.
+TEST(Termination, InterruptionsHeldWhileTheDropFileIsOpen) {
+    SimPc pc;
+    pc.keyboard.type("Ace<Enter>", false);
+    pc.files.stamp = [&pc] { return uint16_t{pc.process.interruptionsHeld}; };
+    EXPECT_EQ(pc.run(), 0);
+    int dropCalls = 0;
+    for (const sim::SimCallRecord& r : pc.files.log) {
+        if (r.name == "C:\\DOOR.SYS") {
+            ++dropCalls;
+            EXPECT_EQ(r.stamp, 1) << static_cast<int>(r.call);
+        } else if (r.name == "C:\\CONFIG.QDR") {
+            EXPECT_EQ(r.stamp, 0) << static_cast<int>(r.call);
+        }
+    }
+    EXPECT_GT(dropCalls, 0);
+    EXPECT_FALSE(pc.process.interruptionsHeld);
+}
+
 // The lifecycle on its own, on a Run built by the test.
 struct Direct {
     SimPc pc;

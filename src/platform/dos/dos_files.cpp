@@ -8,6 +8,8 @@ constinit DosCriticalRecord dosCriticalRecord{};
 namespace kestrin::dos {
 
 DosResult fileCall(Regs& r) {
+    // What a call outside the file wrappers may have left is not this call's.
+    dosCriticalRecord.pending = 0;
     intcall<0x21>(r);
     if (dosCriticalRecord.pending) {
         DosCriticalRecord caught = dosCriticalRecord;

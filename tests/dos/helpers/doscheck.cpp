@@ -217,13 +217,29 @@ void drawScreen() {
     pc.video.setCursorPosition(m.page, 6, 0);
 }
 
+// Mode and page changes through the wrappers themselves.
+void checkPages() {
+    pc.video.setMode(1);
+    VideoMode m = pc.video.getMode();
+    out.text("set mode 1: mode ").hex(m.mode, 2).text(" columns ").number(m.columns).line();
+    pc.video.setMode(3);
+    pc.video.selectPage(1);
+    m = pc.video.getMode();
+    out.text("page 1: page ").number(m.page).text(" offset ").hex(pc.video.pageOffset()).line();
+    pc.video.selectPage(0);
+    m = pc.video.getMode();
+    out.text("page 0: page ").number(m.page).text(" offset ").hex(pc.video.pageOffset()).line();
+}
+
 void checkKeyboard() {
     out.text("model ").hex(pc.keyboard.machineModel(), 2).text(" status bit 4 ")
         .number((pc.keyboard.keyboardStatusByte() >> 4) & 1).line();
-    // Keys the case typed: read until Enter, each as scan:character.
+    // Keys the case typed: read until Enter, each as scan:character, by the
+    // plain (01h/00h) and the enhanced (11h/10h) functions in turn.
     for (int n = 0; n < 40; ++n) {
-        bool waiting = pc.keyboard.keyWaiting(false);
-        uint16_t key = pc.keyboard.readKey(false);
+        bool enhanced = (n & 1) != 0;
+        bool waiting = pc.keyboard.keyWaiting(enhanced);
+        uint16_t key = pc.keyboard.readKey(enhanced);
         out.text(waiting ? "" : "(not waiting) ").hex(key).line();
         if (key == 0x1C0D) break;
     }
@@ -282,6 +298,8 @@ extern "C" [[noreturn, gnu::regparm(0)]] void dosMain() {
         checkVideo();
     } else if (equal(check, "draw")) {
         drawScreen();
+    } else if (equal(check, "pages")) {
+        checkPages();
     } else if (equal(check, "keys")) {
         checkKeyboard();
     } else if (equal(check, "stdio")) {
@@ -296,6 +314,12 @@ extern "C" [[noreturn, gnu::regparm(0)]] void dosMain() {
         result("next call", pc.files.openHandle(words[2], 0));
         pc.files.resetDisks();
         out.text("after the reset").line();
+    } else if (equal(check, "stale")) {
+        // A critical error during a call outside the file wrappers (the
+        // case's CRIT24 raises it in 06h) is not the next file call's.
+        pc.process.setVector(0x24, pc.process.handlerAddress(Handler::CriticalError));
+        pc.stdio.directOutput('.');
+        result("open after", pc.files.openHandle(words[2], 0));
     } else if (equal(check, "divide") || equal(check, "overflow")) {
         bool divide = equal(check, "divide");
         uint8_t vector = divide ? 0 : 4;

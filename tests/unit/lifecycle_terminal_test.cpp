@@ -1,0 +1,146 @@
+// The native program's ways out under a real terminal (tmux): the report and
+// the key prompt, the keys it drops, signals from outside, and the terminal's
+// modes given back every time.
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "../support/tmux_terminal.h"
+
+namespace kestrin {
+namespace {
+
+using test::TmuxTerminal;
+
+const std::string promptLine = "What name will you use for the game? ";
+
+std::string program() { return test::shellQuote(KESTRIN_PROGRAM); }
+
+// The program itself, the child of the pane's shell.
+int programPid(TmuxTerminal& term) {
+    const std::string shell = term.tmux("display -p '#{pane_pid}'");
+    return std::atoi(test::runCapture("pgrep -P " + std::to_string(std::atoi(shell.c_str()))).c_str());
+}
+
+std::string modesNow(TmuxTerminal& term) {
+    std::string tty = term.tmux("display -p '#{pane_tty}'");
+    while (!tty.empty() && tty.back() == '\n') tty.pop_back();
+    return test::runCapture("stty -g < " + tty);
+}
+
+bool exists(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+// Waits long enough for the key prompt's pause to have passed, then says
+// whether the run is still going.
+bool stillWaiting(TmuxTerminal& term) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    return !term.waitExit(0);
+}
+
+// The keys typed with the name's Enter are waiting before the prompt comes:
+// they are dropped, and only a key pressed after the pause ends the run.
+TEST(LifecycleTerminal, MissingFolderReportAndKeyPrompt) {
+    TmuxTerminal term(80, 25);
+    term.start(program() + " nowhere/", term.scratch());
+    ASSERT_TRUE(term.waitForText("What name"));
+    term.type("Ace");
+    term.key("Enter z z");
+    ASSERT_TRUE(term.waitForText("Hit any key"));
+    const std::vector<std::string> rows = term.screen();
+    EXPECT_EQ(rows[2], promptLine + "Ace");
+    EXPECT_EQ(rows[3], "");
+    EXPECT_EQ(rows[4], "Path not found in module KESTRIN  at address 0000:000A");
+    EXPECT_EQ(rows[5], "");
+    EXPECT_EQ(rows[6], "Hit any key to return to system");
+    EXPECT_TRUE(stillWaiting(term));
+    term.type("x");
+    ASSERT_TRUE(term.waitExit());
+    EXPECT_EQ(term.exitStatus(), 0);
+    EXPECT_EQ(term.modesAfter(), term.modesBefore());
+    EXPECT_EQ(term.screen()[7], "");  // the closing line end, and nothing after it
+    EXPECT_EQ(term.cursor(), std::make_pair(8, 1));
+}
+
+// TERM, HUP and QUIT end the program by the signal, at the name prompt (where no
+// drop file exists yet) and at the key prompt, with the terminal given back.
+TEST(LifecycleTerminal, EndingSignalsGiveTheTerminalBack) {
+    for (int sig : {SIGTERM, SIGHUP, SIGQUIT}) {
+        for (bool atKeyPrompt : {false, true}) {
+            SCOPED_TRACE(std::to_string(sig) + (atKeyPrompt ? " at the key prompt" : " at the name prompt"));
+            TmuxTerminal term(80, 25);
+            ::mkdir((term.scratch() + "/bbs").c_str(), 0755);
+            term.start(program() + (atKeyPrompt ? " nowhere/" : " bbs/"), term.scratch());
+            ASSERT_TRUE(term.waitForText("What name"));
+            term.type("Ace");
+            if (atKeyPrompt) {
+                term.key("Enter");
+                ASSERT_TRUE(term.waitForText("Hit any key"));
+            }
+            EXPECT_NE(modesNow(term), term.modesBefore());  // raw while it runs
+            ::kill(programPid(term), sig);
+            ASSERT_TRUE(term.waitExit());
+            EXPECT_EQ(term.exitStatus(), 128 + sig);
+            EXPECT_EQ(term.modesAfter(), term.modesBefore());
+            EXPECT_TRUE(term.cursorVisible());
+            EXPECT_FALSE(exists(term.scratch() + "/bbs/DOOR.SYS"));
+        }
+    }
+}
+
+// SIGINT from outside is the Ctrl-Break key at the name prompt.
+TEST(LifecycleTerminal, InterruptFromOutsideIsABreak) {
+    TmuxTerminal term(80, 25);
+    ::mkdir((term.scratch() + "/bbs").c_str(), 0755);
+    term.start(program() + " bbs/", term.scratch());
+    ASSERT_TRUE(term.waitForText("What name"));
+    term.type("Ac");
+    ASSERT_TRUE(term.waitForText("? Ac"));
+    ::kill(programPid(term), SIGINT);
+    ASSERT_TRUE(term.waitForText("Hit any key"));
+    EXPECT_EQ(term.screen()[2], promptLine + "Ac*Break*");
+    EXPECT_EQ(term.screen()[3], "Hit any key to return to system");
+    EXPECT_TRUE(stillWaiting(term));
+    term.type("x");
+    ASSERT_TRUE(term.waitExit());
+    EXPECT_EQ(term.exitStatus(), 0);
+    EXPECT_EQ(term.modesAfter(), term.modesBefore());
+    EXPECT_FALSE(exists(term.scratch() + "/bbs/DOOR.SYS"));
+}
+
+// Stopped, the terminal is the user's; continued, the program takes it again
+// and goes on where it was.
+TEST(LifecycleTerminal, StopAndContinue) {
+    TmuxTerminal term(80, 25);
+    ::mkdir((term.scratch() + "/bbs").c_str(), 0755);
+    term.start(program() + " bbs/", term.scratch());
+    ASSERT_TRUE(term.waitForText("What name"));
+    term.type("Ac");
+    ASSERT_TRUE(term.waitForText("? Ac"));
+    const int pid = programPid(term);
+    const std::string raw = modesNow(term);
+    EXPECT_NE(raw, term.modesBefore());
+    ::kill(pid, SIGTSTP);
+    EXPECT_TRUE(term.waitFor([&] { return modesNow(term) == term.modesBefore(); }));
+    ::kill(pid, SIGCONT);
+    EXPECT_TRUE(term.waitFor([&] { return modesNow(term) == raw; }));
+    term.type("e");
+    term.key("Enter");
+    ASSERT_TRUE(term.waitExit());
+    EXPECT_EQ(term.exitStatus(), 0);
+    EXPECT_EQ(term.screen()[2], promptLine + "Ace");
+    EXPECT_EQ(term.modesAfter(), term.modesBefore());
+    EXPECT_TRUE(exists(term.scratch() + "/bbs/DOOR.SYS"));
+}
+
+}  // namespace
+}  // namespace kestrin
