@@ -48,7 +48,7 @@ run_cases() {
                 printf '[mixer]\nnosound=true\n[speaker]\npcspeaker=false\ntandy=off\ndisney=false\n'
                 printf '[sblaster]\nsbtype=none\n[gus]\ngus=false\n[midi]\nmpu401=none\nmididevice=none\n'
                 [ -n "$conf" ] && printf '%s\n' "$conf"
-                printf '[autoexec]\n@echo off\nmount d "%s"\npath D:\\\n' "$s/bin"
+                printf '[autoexec]\n@echo off\nmount d "%s"\npath D:\\;Z:\\\n' "$s/bin"
             } > "$s/dosbox.conf"
             cp -r "$bin" "$s/bin"
         fi
