@@ -28,16 +28,25 @@ int main(int argc, char** argv) {
     ::setsockopt(fds[0], SOL_SOCKET, SO_RCVBUF, &big, sizeof big);
 
     sim::SimPc pc;
-    pc.files.files["C:\\CONFIG.QDR"] = sim::SimFile{std::string(204, ' '), false};
+    pc.files.addDirectory("C:\\BBS");
+    pc.files.files["C:\\CONFIG.QDR"].bytes = std::string(204, ' ');
+    pc.process.tail = " C:\\BBS\\";
     // Each key arrives only after the program waits for it, as typing does.
     for (char c : name) pc.keyboard.type(std::string(1, c), false);
     pc.keyboard.type("<Enter>", false);
     posix::PosixDisplay display(fds[1], columns, rows, true);
     Platform platform{pc.files, pc.stdio, display, pc.keyboard, pc.process};
     Run run(platform);
+    int status = -1;
     try {
         run.lifecycle.startProgram();
-    } catch (const sim::SimExit&) {
+    } catch (const sim::SimExit& e) {
+        status = e.status;
+    }
+    if (status != 0 || !pc.stdio.output.empty() || !pc.files.files.count("C:\\BBS\\DOOR.SYS") ||
+        !pc.keyboard.keys.empty()) {
+        std::fprintf(stderr, "the run did not end as a typical run does\n");
+        return 1;
     }
     ::close(fds[1]);
 

@@ -11,6 +11,7 @@
 //   int status = term.exitStatus();
 //   std::vector<std::string> rows = term.screen();  // UTF-8, trailing blanks dropped
 //   auto [row, column] = term.cursor();             // from 1
+//   term.resize(60, 20);                            // SIGWINCH for the program
 //
 // start() also records `stty -g` before and after the command, so a test can
 // check that the terminal's modes are as they were (modesBefore/modesAfter).
@@ -82,6 +83,13 @@ public:
         env += lang.empty() ? " LANG=C" : " LANG=" + lang;
         tmux("new-session -d -x " + std::to_string(columns_) + " -y " + std::to_string(rows_) + " " +
              shellQuote(env + " sh -c " + shellQuote(script)));
+    }
+
+    // Resizes the terminal (the program gets SIGWINCH).
+    void resize(int columns, int rows) {
+        columns_ = columns;
+        rows_ = rows;
+        tmux("resize-window -x " + std::to_string(columns) + " -y " + std::to_string(rows));
     }
 
     void type(const std::string& literal) { tmux("send-keys -l " + shellQuote(literal)); }

@@ -462,3 +462,44 @@ TEST(ConsoleRestore, SelectsStartPageAgain) {
 
 }  // namespace
 }  // namespace kestrin
+
+namespace kestrin {
+namespace {
+
+// The one-pass store and byte-by-byte output give the same screen, cursor
+// and BIOS record, for texts that fit, that do not, and that hold controls.
+TEST(ConsolePutText, OnePassEqualsByteByByte) {
+    uint32_t seed = 12345;
+    auto next = [&seed](uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    for (int round = 0; round < 300; ++round) {
+        const uint8_t width = round % 2 ? 40 : 80;
+        test::SimConsole a(width, 25), b(width, 25);
+        a.start();
+        b.start();
+        a.console().clearScreen();
+        b.console().clearScreen();
+        const uint8_t row = static_cast<uint8_t>(1 + next(24));
+        const uint8_t column = static_cast<uint8_t>(1 + next(width + 1));  // width + 1: wrap pending
+        for (test::SimConsole* t : {&a, &b}) {
+            t->state().cursorRow = row;
+            t->state().cursorColumn = column;
+        }
+        Text text;
+        const uint32_t length = next(4) == 0 ? next(200) : next(width + 2);
+        for (uint32_t i = 0; i < length; ++i)
+            text.append(static_cast<uint8_t>(next(10) == 0 ? next(32) : 32 + next(224)));
+        a.console().putText(text);
+        for (uint8_t byte : text) b.console().putChar(byte);
+        ASSERT_EQ(a.screen(), b.screen()) << round;
+        ASSERT_EQ(a.state().cursorRow, b.state().cursorRow) << round;
+        ASSERT_EQ(a.state().cursorColumn, b.state().cursorColumn) << round;
+        ASSERT_EQ(a.pc.display.cursorRow(), b.pc.display.cursorRow()) << round;
+        ASSERT_EQ(a.pc.display.cursorColumn(), b.pc.display.cursorColumn()) << round;
+    }
+}
+
+}  // namespace
+}  // namespace kestrin

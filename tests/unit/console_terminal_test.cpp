@@ -83,6 +83,29 @@ TEST(ConsoleTerminal, DialogueScreenEqualsTheSims) {
     }
 }
 
+// A resize while the prompt waits redraws from the shadow buffer: clipped on
+// a smaller terminal, whole again on a larger one.
+TEST(ConsoleTerminal, ResizeRedrawsFromTheShadow) {
+    TmuxTerminal term(80, 25);
+    term.start(program(), term.scratch());
+    ASSERT_TRUE(term.waitForText("game?"));
+    term.resize(30, 20);
+    EXPECT_TRUE(term.waitFor([&] {
+        auto s = term.screen();
+        return s[0] == banner.substr(0, 30) && s[1].empty() && s[2] == prompt.substr(0, 30) && s[3].empty();
+    })) << term.screen()[0] << "|" << term.screen()[2] << "|" << term.screen()[3];
+    term.resize(80, 25);
+    EXPECT_TRUE(term.waitFor([&] {
+        auto s = term.screen();
+        return s[0] == banner && s[2] == prompt + "?" && s[3].empty();
+    }));
+    EXPECT_EQ(term.cursor(), std::make_pair(3, 38));
+    term.type("Ace");
+    term.key("Enter");
+    ASSERT_TRUE(term.waitExit());
+    EXPECT_EQ(term.screen()[2], prompt + "? Ace");
+}
+
 TEST(ConsoleTerminal, AsciiTerminalGetsPlainCharacters) {
     TmuxTerminal term(80, 25);
     term.start(program(), term.scratch(), "");

@@ -353,11 +353,23 @@ TEST(PosixFiles, NoRoomForADirectoryEntryAndAReadOnlyDisk) {
         fs::current_path(b.root);
     }
     {
-        Mounted disk(b.root / "LOCKED", "ro,size=64k");
+        // A read-only medium: the config file there is read; the drop file
+        // cannot be created (a write-protected disk) nor opened for writing.
+        Mounted disk(b.root / "LOCKED", "size=64k");
         ASSERT_TRUE(disk.ok);
+        spit(b.root / "LOCKED" / "config.qdr", "on a read-only disk");
+        fs::create_directory(b.root / "LOCKED" / "OLD");
+        spit(b.root / "LOCKED" / "OLD" / "DOOR.SYS", "old");
+        ASSERT_EQ(::mount("tmpfs", (b.root / "LOCKED").c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, "size=64k"), 0);
         fs::current_path(b.root / "LOCKED");
         std::string rec;
-        EXPECT_EQ(b.readConfig(rec), failure::permissionDenied);  // EROFS: a write-protected disk
+        EXPECT_EQ(b.readConfig(rec), 0);
+        EXPECT_EQ(rec.substr(0, 19), "on a read-only disk");
+        EXPECT_EQ(b.writeDrop(""), failure::permissionDenied);  // EROFS on create
+        EXPECT_EQ(b.writeDrop("old\\"), failure::pathFileAccessError);  // EROFS on open for writing
+        EXPECT_EQ(slurp(b.root / "LOCKED" / "OLD" / "DOOR.SYS"), "old");
+        fs::current_path(b.root / "LOCKED" / "OLD");  // no config.qdr here, and none can be made
+        EXPECT_EQ(b.readConfig(rec), failure::permissionDenied);
         fs::current_path(b.root);
     }
 }

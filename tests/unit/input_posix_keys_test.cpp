@@ -87,6 +87,7 @@ TEST(PosixKeyDecoder, Table) {
         {"a sequence broken by a control byte", "\x1b[1\r", "- 1C0D"},
         {"UTF-8 in CP437", "\xc3\xa9\xce\xb1\xe2\x89\xa1\xc2\xa0", "0082 00E0 00F0 00FF"},
         {"UTF-8 outside CP437 dropped", "\xe2\x82\xac\xf0\x9f\x98\x80x", "- - 2D78"},
+        {"control glyphs are not keys", "\xe2\x99\xa5\xe2\x97\x98\xe2\x8c\x82", "- - -"},  // U+2665 U+25D8 U+2302
         {"broken and overlong UTF-8 dropped", "\x80\xc3x\xc1\xa9\xe0\x82\xa9", "- - 2D78 - - -"},
     };
     for (const Case& c : cases) EXPECT_EQ(decodeAll(c.bytes), c.keys) << c.what;
@@ -106,12 +107,6 @@ TEST(PosixKeyDecoder, NoByteGivesTheBreakWord) {
     }
 }
 
-TEST(PosixKeyDecoder, Cp437RoundTrip) {
-    EXPECT_EQ(cp437FromUnicode(0xE9), 130);  // é
-    EXPECT_EQ(cp437FromUnicode(0x2588), 0xDB);
-    EXPECT_EQ(cp437FromUnicode(0x20AC), 0);  // the euro sign has no CP437 byte
-    EXPECT_EQ(cp437FromUnicode('A'), 0);     // ASCII never goes through the table
-}
 
 // A pseudo-terminal whose slave side is in raw mode, as the program sets it.
 class Pty {

@@ -47,11 +47,14 @@ constexpr ErrnoRow openTable[] = {
     {ENOENT, 2, 0, noCritical, false},        {ENOTDIR, 3, 0, noCritical, false},
     {ENAMETOOLONG, 3, 0, noCritical, false},  {ELOOP, 3, 0, noCritical, false},
     {EACCES, 5, 0, noCritical, false},        {EPERM, 5, 0, noCritical, false},
+    // Write access to a read-only medium is refused as a CD-ROM refuses it,
+    // so that a record file there is still opened for reading.
+    {EROFS, 5, 0, noCritical, false},
     {EISDIR, 5, 0, noCritical, false},        {EFBIG, 5, 0, noCritical, false},
     {EOVERFLOW, 5, 0, noCritical, false},     {ETXTBSY, 5, 32, noCritical, false},  // a running program
     {EAGAIN, 5, 33, noCritical, false},       {EMFILE, 4, 0, noCritical, false},
     {ENFILE, 4, 0, noCritical, false},        {ENOMEM, 8, 0, noCritical, false},
-    {EROFS, 0, 0, writeProtect, false},       {ENXIO, 0, 0, unknownUnit, false},  // a FIFO without reader
+    {ENXIO, 0, 0, unknownUnit, false},  // a FIFO without reader
     {ENODEV, 0, 0, unknownUnit, false},       {ENOMEDIUM, 0, 0, notReady, false},
     {EMEDIUMTYPE, 0, 0, unknownMedia, false}, {EIO, 0, 0, generalFailure, false},
 };

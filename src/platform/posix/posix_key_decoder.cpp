@@ -6,8 +6,8 @@
 //   byte     = 00h..7Fh other than ESC: Ctrl-Space (00h) gives Ctrl-2 (0300h),
 //              08h and 7Fh Backspace (0E08h), 0Dh Enter, the rest their
 //              BIOS word with the US scan code
-//   utf8     = a UTF-8 sequence of 2 to 4 bytes: its CP437 byte with scan 0;
-//              dropped when CP437 has no such character
+//   utf8     = a UTF-8 sequence of 2 to 4 bytes: its CP437 byte (128 to 255)
+//              with scan 0; dropped when CP437 has no such character there
 //   ESC      = ESC alone, when nothing follows within the Esc timeout: Esc
 //   ESC-seq  = CSI csi | SS3 ss3 | ESC CSI csi | ESC SS3 ss3   (the last two: Alt)
 //            | ESC letter | ESC digit | ESC - | ESC =          (Alt with it)
@@ -15,7 +15,8 @@
 //   csi      = [ A..E                                  Linux console F1 to F5
 //            | params final
 //   params   = number? (; number)*    numbers of digits; a private marker
-//              (< = > ?) makes the sequence unknown
+//              (< = > ?), an intermediate byte or more than 4 numbers make
+//              the sequence unknown
 //   final    = A B C D H F    Up Down Right Left Home End     (params 1;m)
 //            | P Q R S        F1 to F4                        (params 1;m)
 //            | Z              Shift-Tab
@@ -36,6 +37,7 @@
 #include "platform/posix/posix_key_decoder.h"
 
 #include "platform/bios_keys.h"
+#include "platform/posix/cp437.h"
 
 namespace kestrin::posix {
 
@@ -46,25 +48,6 @@ using bios::CursorKey;
 constexpr uint8_t esc = 0x1B;
 constexpr std::size_t maxSequence = 32;
 
-// Unicode for the CP437 bytes 128 to 255.
-constexpr uint16_t cp437High[128] = {
-    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7,  // 80
-    0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE, 0x00EC, 0x00C4, 0x00C5,  // 88
-    0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9,  // 90
-    0x00FF, 0x00D6, 0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192,  // 98
-    0x00E1, 0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1, 0x00AA, 0x00BA,  // A0
-    0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB,  // A8
-    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556,  // B0
-    0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510,  // B8
-    0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F,  // C0
-    0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x2567,  // C8
-    0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B,  // D0
-    0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580,  // D8
-    0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4,  // E0
-    0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229,  // E8
-    0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,  // F0
-    0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,  // F8
-};
 
 constexpr Decoded key(uint16_t word, std::size_t consumed) {
     return Decoded{DecodeStatus::key, word, consumed};
@@ -280,17 +263,15 @@ constexpr Decoded decodeUtf8(const uint8_t* bytes, std::size_t count, bool timed
     }
     constexpr uint32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
     if (cp < least[length]) return dropped(length);  // overlong
-    const uint8_t b = cp437FromUnicode(cp);
-    return b != 0 ? key(bios::keyWord(0, b), length) : dropped(length);
+    // Only the characters 128 to 255: the glyphs CP437 shows for the bytes
+    // below 32 and for 127 stand for control keys, and a pasted heart must
+    // not arrive as Ctrl-C.
+    const int b = cp437FromCodePoint(cp);
+    return b >= 128 ? key(bios::keyWord(0, static_cast<uint8_t>(b)), length) : dropped(length);
 }
 
 }  // namespace
 
-uint8_t cp437FromUnicode(uint32_t codePoint) {
-    for (unsigned i = 0; i < 128; ++i)
-        if (cp437High[i] == codePoint) return static_cast<uint8_t>(128 + i);
-    return 0;
-}
 
 Decoded decodeKey(const uint8_t* bytes, std::size_t count, bool timedOut) {
     if (count == 0) return incomplete();

@@ -25,7 +25,4 @@ struct Decoded {
 /// is the Esc key, a cut-off sequence is dropped.
 Decoded decodeKey(const uint8_t* bytes, std::size_t count, bool timedOut);
 
-/// The CP437 byte (128 to 255) for a Unicode code point, or 0 when there is none.
-uint8_t cp437FromUnicode(uint32_t codePoint);
-
 }  // namespace kestrin::posix

@@ -31,6 +31,12 @@ constexpr int idlePollMs = 100;
 
 int PosixKeyboard::fd() const { return fixedFd_ != -2 ? fixedFd_ : PosixTty::fd(); }
 
+void PosixKeyboard::ensureRaw() {
+    if (rawSet_) return;
+    rawSet_ = true;
+    if (fixedFd_ == -2) PosixTty::enterRaw();
+}
+
 void PosixKeyboard::fill(int timeoutMs) {
     if (count_ == sizeof buffer_) return;
     pollfd p{fd(), POLLIN, 0};
@@ -69,6 +75,7 @@ int PosixKeyboard::escapeWaitLeft() const {
 }
 
 bool PosixKeyboard::keyWaiting(bool) {
+    ensureRaw();
     if (breakRequested || fd() < 0 || ended_) return true;  // readKey gives Ctrl-Break
     if (decodeNext()) return true;
     int timeout = 0;
@@ -88,6 +95,7 @@ bool PosixKeyboard::keyWaiting(bool) {
 }
 
 uint16_t PosixKeyboard::readKey(bool) {
+    ensureRaw();
     idleSince_ = -1;
     for (;;) {
         if (breakRequested) {

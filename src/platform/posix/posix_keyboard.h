@@ -26,6 +26,9 @@ public:
 
 private:
     int fd() const;
+    // The terminal's keys come in raw mode: set it at the first look at the
+    // keyboard if nothing has yet (setting it again changes nothing).
+    void ensureRaw();
     // Reads what the terminal has, waiting at most timeoutMs (-1: no limit).
     void fill(int timeoutMs);
     // Decodes the next key from the buffer into key_; false while the bytes
@@ -39,6 +42,7 @@ private:
     bool haveKey_ = false;
     uint16_t key_ = 0;
     bool ended_ = false;         // end of file or an error on the terminal
+    bool rawSet_ = false;
     long long prefixSince_ = -1;  // when the buffer's unfinished prefix was first seen
     long long idleSince_ = -1;    // when polling first found nothing
 };

@@ -1,6 +1,7 @@
 #include "platform/posix/posix_stdio.h"
 
 #include <errno.h>
+#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -80,13 +81,19 @@ uint8_t PosixStdio::flushAndReadKey() {
     ::tcflush(fd, TCIFLUSH);
     uint8_t keys[32];
     for (;;) {
-        const ssize_t n = ::read(fd, keys, sizeof keys);
-        if (n > 0) return keys[0];
-        if (n < 0 && errno == EINTR && !breakRequested) {
-            display_.present();  // a resize or a return from the background
+        // poll() is never restarted after a signal: a resize or a return from
+        // the background redraws the screen while the prompt waits.
+        pollfd p{fd, POLLIN, 0};
+        const int ready = ::poll(&p, 1, -1);
+        if (ready < 0 && errno == EINTR) {
+            if (breakRequested) return 0;
+            display_.present();
             continue;
         }
-        return 0;
+        const ssize_t n = ::read(fd, keys, sizeof keys);
+        if (n > 0) return keys[0];
+        if (n < 0 && errno == EINTR) continue;
+        return 0;  // the terminal has gone
     }
 }
 

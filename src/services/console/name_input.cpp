@@ -78,8 +78,9 @@ Key NameInput::readKey() {
     Keyboard& keyboard = run_.platform.keyboard;
     if (!keyboard.keyWaiting(enhanced_)) {
         run_.console.showCursor(editor.insertMode);
-        while (!keyboard.keyWaiting(enhanced_)) {
-        }
+        // present() between polls: a display that is not memory-mapped
+        // redraws there after a resize (nothing on a PC).
+        while (!keyboard.keyWaiting(enhanced_)) run_.platform.video.present();
         run_.console.hideCursor();
     }
     return keys::keyboardKey(keyboard.readKey(enhanced_), enhanced_);

@@ -103,7 +103,7 @@ void FileChannels::openFile(const Text& name, uint16_t channelNumber, int16_t re
     const int8_t dev = deviceOfName(name);
     QualifiedName qualified;
     // Name failures come before any check of the channel.
-    if (dev == device::disk) qualified = qualifyFileName(run_, name);
+    if (dev == device::disk) qualifyFileName(run_, name, qualified);
 
     if (channelNumber == 0 || channelNumber > 255) lifecycle.raiseFailure(failure::badFileNameOrNumber);
     if (findSlot(channelNumber) != tableSize) lifecycle.raiseFailure(failure::fileAlreadyOpen);

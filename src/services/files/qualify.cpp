@@ -72,7 +72,6 @@ ComponentShape shapeComponent(const uint8_t* chars, std::size_t count) {
 }
 
 QualifyOutcome applyNameRules(const Text& name, FileSystem& files, QualifiedName& out) {
-    out = QualifiedName{};
     char* buf = out.bytes;
     std::size_t len = 0;
     std::size_t pos = 0;
@@ -136,14 +135,13 @@ QualifyOutcome applyNameRules(const Text& name, FileSystem& files, QualifiedName
         pos = end + 1;
     }
     if (lastIsWildcard) return QualifyOutcome::BadFileName;
-    for (std::size_t i = len; i < sizeof out.bytes; ++i) buf[i] = 0;
+    for (std::size_t i = len; i < sizeof out.bytes; ++i) buf[i] = 0;  // a zero ends the name
     out.length = static_cast<uint8_t>(len);
     return QualifyOutcome::Ok;
 }
 
-QualifiedName qualifyFileName(Run& run, const Text& name) {
-    QualifiedName q;
-    switch (applyNameRules(name, run.platform.files, q)) {
+void qualifyFileName(Run& run, const Text& name, QualifiedName& out) {
+    switch (applyNameRules(name, run.platform.files, out)) {
         case QualifyOutcome::Ok:
             break;
         case QualifyOutcome::BadFileName:
@@ -151,7 +149,6 @@ QualifiedName qualifyFileName(Run& run, const Text& name) {
         case QualifyOutcome::DeviceUnavailable:
             run.lifecycle.raiseFailure(failure::deviceUnavailable);
     }
-    return q;
 }
 
 }  // namespace kestrin

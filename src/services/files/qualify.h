@@ -40,8 +40,8 @@ enum class QualifyOutcome : uint8_t { Ok, BadFileName, DeviceUnavailable };
 // The qualification without the failure path.
 QualifyOutcome applyNameRules(const Text& name, FileSystem& files, QualifiedName& out);
 
-// The qualification as openFile uses it: refused names end the run with
-// "Bad file name" or "Device unavailable".
-QualifiedName qualifyFileName(Run& run, const Text& name);
+// The qualification as openFile uses it, into out: refused names end the
+// run with "Bad file name" or "Device unavailable".
+void qualifyFileName(Run& run, const Text& name, QualifiedName& out);
 
 }  // namespace kestrin

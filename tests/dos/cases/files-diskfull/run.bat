@@ -1,0 +1,3 @@
+Z:\IMGMOUNT a C:\FD.IMG -t floppy > MNT.TXT
+KESTRIN A:\ < NAME.TXT > FULL.OUT
+Z:\IMGMOUNT -u a > NUL
