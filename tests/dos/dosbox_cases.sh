@@ -9,8 +9,9 @@
 # same conf share a session, at most $per_session each), which run in
 # parallel, each headless with its own conf, folder and HOME, under timeout.
 # In a session each case gets its folder as drive C: (D: holds BIN: KESTRIN.COM
-# and the helpers, and is on the PATH), a fresh text screen, and the DOS
-# version 5.0 back afterwards.
+# and the helpers, and is on the PATH), a fresh text screen, a shell of its
+# own for run.bat (so its environment stays its own), and afterwards A: and
+# B: unmounted and the DOS version 5.0 back.
 set -uo pipefail
 
 mode=$1 work=$(realpath -m "$2") bin=$(realpath -m "$3") posix=$(realpath -m "$4")
@@ -48,7 +49,7 @@ run_cases() {
                 printf '[mixer]\nnosound=true\n[speaker]\npcspeaker=false\ntandy=off\ndisney=false\n'
                 printf '[sblaster]\nsbtype=none\n[gus]\ngus=false\n[midi]\nmpu401=none\nmididevice=none\n'
                 [ -n "$conf" ] && printf '%s\n' "$conf"
-                printf '[autoexec]\n@echo off\nmount d "%s"\npath D:\\\n' "$s/bin"
+                printf '[autoexec]\n@echo off\nmount d "%s"\npath D:\\;Z:\\\n' "$s/bin"
             } > "$s/dosbox.conf"
             cp -r "$bin" "$s/bin"
         fi
@@ -70,8 +71,8 @@ run_cases() {
             fi
         fi
         {
-            printf 'mount c "%s"\nc:\nD:\\VMODE T\ncls\ncall RUN.BAT\n' "$drive"
-            printf 'echo done> C:\\_DONE.TXT\nz:\nmount -u c\nver set 5 0\n'
+            printf 'mount c "%s"\nc:\nD:\\VMODE T\ncls\ncommand /c RUN.BAT\n' "$drive"
+            printf 'echo done> C:\\_DONE.TXT\nz:\nmount -u c\nmount -u a > NUL\nmount -u b > NUL\nver set 5 0\n'
         } >> "$s/dosbox.conf"
     done
     local start=$SECONDS

@@ -88,6 +88,29 @@ void checkFiles(const char* missingFile, const char* missingPath) {
     pc.files.resetDisks();
 }
 
+// Writes to a file on a small disk until DOS writes less than asked: the
+// count that comes back is what reached the disk.
+void checkDiskFull(const char* path, bool writeWhenFull) {
+    static constinit uint8_t block[1000] = {};
+    DosResult h = pc.files.createFile(path, 0);
+    result("create", h);
+    if (!h.ok()) return;
+    uint32_t total = 0;
+    uint16_t writes = 0;
+    DosResult w;
+    do {
+        w = pc.files.writeHandle(h.value, block, sizeof block);
+        if (w.ok()) total += w.value;
+        ++writes;
+    } while (w.ok() && w.value == sizeof block && writes < 2000);
+    result("last write", w);
+    out.text("full writes ").number(static_cast<uint16_t>(writes - 1)).text(" total KB ")
+        .number(static_cast<uint16_t>(total >> 10)).text(" rest ").number(static_cast<uint16_t>(total & 1023))
+        .line();
+    if (writeWhenFull) result("write when full", pc.files.writeHandle(h.value, block, 10));
+    result("close", pc.files.closeHandle(h.value), false);
+}
+
 // The tail as DOS left it, then as the launcher's rule reads it after the
 // PSP was changed so that only a correct reader gives the expected text.
 void showTail(const char* label) {
@@ -288,6 +311,8 @@ extern "C" [[noreturn, gnu::regparm(0)]] void dosMain() {
         checkDirectory(words[2]);
     } else if (equal(check, "files")) {
         checkFiles(words[2], words[3]);
+    } else if (equal(check, "full")) {
+        checkDiskFull(words[2], !equal(words[3], "once"));
     } else if (equal(check, "tail")) {
         checkTail();
     } else if (equal(check, "env")) {
