@@ -9,6 +9,7 @@
 
 #include "platform/posix/cp437.h"
 #include "platform/posix/posix_signals.h"
+#include "platform/posix/posix_stdio.h"
 #include "platform/posix/posix_tty.h"
 
 namespace kestrin::posix {
@@ -383,6 +384,7 @@ void PosixDisplay::readTerminalSize() {
 }
 
 void PosixDisplay::present() {
+    PosixStdout::flush();  // what went to standard output comes before what is drawn
     if (redrawRequested) {
         redrawRequested = 0;
         readTerminalSize();

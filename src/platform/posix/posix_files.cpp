@@ -176,6 +176,12 @@ int listEntries(const std::string& dir, std::vector<std::string>& out) {
 // ignoring case, else one whose rule form it is; the first in byte order.
 // 0 and the entry's name, or 3 (none), or an errno mapped by the caller.
 int findDirectory(const std::string& dir, const std::string& component, std::string& found) {
+    // The component itself (upper case) is the first in byte order of the
+    // names equal to it ignoring case: when it is there, no listing is needed.
+    if (isDirectory(join(dir, component))) {
+        found = component;
+        return 0;
+    }
     std::vector<std::string> entries;
     if (const int e = listEntries(dir, entries)) {
         // An unreadable directory can still be passed through by its exact name.
@@ -256,6 +262,12 @@ PosixFiles::Resolved PosixFiles::resolve(const char* name) {
         r.error = 3;
         return r;
     }
+    struct stat exact;
+    if (::lstat(join(dir, last).c_str(), &exact) == 0) {  // first in byte order, as below
+        r.path = join(dir, last);
+        r.exists = true;
+        return r;
+    }
     std::vector<std::string> entries;
     if (listEntries(dir, entries) == 0) {
         for (const std::string& e : entries) {
@@ -306,7 +318,8 @@ bool ownerCannotWrite(const struct stat& st) { return (st.st_mode & S_IWUSR) == 
 
 // Opened without blocking (a FIFO without reader fails instead of waiting),
 // then made blocking for the transfers.
-int openPlain(const std::string& path, int flags, mode_t mode = 0) {
+int openPlain(const std::string& path, int flags, mode_t mode = 0, bool regularFile = false) {
+    if (regularFile) return ::open(path.c_str(), flags | O_NOCTTY | O_CLOEXEC, mode);
     const int fd = ::open(path.c_str(), flags | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, mode);
     if (fd >= 0) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return fd;
@@ -321,13 +334,15 @@ DosResult PosixFiles::openHandle(const char* name, uint8_t access) {
     if (r.systemError) return failedFromErrno(OpenCall, r.systemError);
     if (!r.exists) return failed(2);
     struct stat st;
+    bool regularFile = false;
     if (::stat(r.path.c_str(), &st) == 0) {
         if (S_ISDIR(st.st_mode)) return failed(5);
         // The owner write bit is the read-only attribute, also for root.
         if (access != 0 && ownerCannotWrite(st)) return failed(5);
+        regularFile = S_ISREG(st.st_mode);  // it cannot block on open
     }
     const int flags = access == 0 ? O_RDONLY : access == 1 ? O_WRONLY : O_RDWR;
-    const int fd = openPlain(r.path, flags);
+    const int fd = openPlain(r.path, flags, 0, regularFile);
     if (fd < 0) return failedFromErrno(OpenCall, errno);
     if (fd > 0xFFFF) {
         ::close(fd);
@@ -420,7 +435,22 @@ DosResult PosixFiles::currentDirectory(uint8_t drive, char (&path)[64]) {
         cwd.resize(cwd.size() * 2);
     }
     cwd.resize(std::strlen(cwd.c_str()));
+    if (cwd != cwdPath_) {
+        cwdPath_ = cwd;
+        workingForms(cwd);
+    }
 
+    std::string dos;
+    for (const std::string& f : cwdForms_) dos += (dos.empty() ? "" : "\\") + f;
+    const std::size_t n = std::min<std::size_t>(dos.size(), 63);
+    std::memcpy(path, dos.data(), n);
+    path[n] = 0;
+    return DosResult::success(0);
+}
+
+// The DOS form of the working directory, a form for each of its components
+// (listing each parent once); kept until the working directory changes.
+void PosixFiles::workingForms(const std::string& cwd) {
     std::vector<std::string> parts;
     for (std::size_t i = 0; i < cwd.size();) {
         const std::size_t j = cwd.find('/', i);
@@ -460,13 +490,6 @@ DosResult PosixFiles::currentDirectory(uint8_t drive, char (&path)[64]) {
     }
     cwdForms_ = forms;
     cwdParts_ = parts;
-
-    std::string dos;
-    for (const std::string& f : forms) dos += (dos.empty() ? "" : "\\") + f;
-    const std::size_t n = std::min<std::size_t>(dos.size(), 63);
-    std::memcpy(path, dos.data(), n);
-    path[n] = 0;
-    return DosResult::success(0);
 }
 
 }  // namespace kestrin::posix

@@ -49,6 +49,7 @@ public:
         bool exists = false;    // an entry with the exact 8.3 name is there
     };
     Resolved resolve(const char* name);
+    void workingForms(const std::string& cwd);
 
 private:
     DosResult failed(uint16_t error, uint16_t extended = 0);
@@ -58,6 +59,7 @@ private:
     // The last DOS form of the working directory: each of its components and
     // the real path part (one or more POSIX components) it stands for.
     std::vector<std::string> cwdForms_;
+    std::string cwdPath_;  // the working directory the forms were made for
     std::vector<std::string> cwdParts_;
 };
 

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "platform/posix/posix_signals.h"
+#include "platform/posix/posix_stdio.h"
 #include "platform/posix/posix_tty.h"
 
 extern char** environ;
@@ -34,6 +35,7 @@ alignas(16) constinit char alternateStack[64 * 1024];
 // Puts the terminal back, then lets the signal take its default action, so
 // that the exit status is the signal's.
 void endBySignal(int sig) {
+    PosixStdout::flush();
     PosixTty::restore();
     struct sigaction dfl {};
     dfl.sa_handler = SIG_DFL;
@@ -142,11 +144,14 @@ void PosixProcess::keyPromptPause() {
 }
 
 void PosixProcess::holdInterruptions(bool hold) {
+    if (hold == held_) return;
+    held_ = hold;
     const sigset_t set = heldSignals();
     sigprocmask(hold ? SIG_BLOCK : SIG_UNBLOCK, &set, nullptr);
 }
 
 void PosixProcess::exit(uint8_t status) {
+    PosixStdout::flush();
     PosixTty::restore();
     ::_exit(status);
 }

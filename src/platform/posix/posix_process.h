@@ -46,6 +46,7 @@ public:
     [[noreturn]] void exitDos1() override;
 
 private:
+    bool held_ = false;  // the ending signals are blocked
     int argc_;
     char** argv_;
 };

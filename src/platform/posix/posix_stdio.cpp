@@ -11,6 +11,31 @@
 
 namespace kestrin::posix {
 
+namespace {
+constinit uint8_t outputBuffer[4096];
+constinit volatile std::size_t outputCount = 0;
+}  // namespace
+
+void PosixStdout::put(const uint8_t* bytes, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+        if (outputCount == sizeof outputBuffer) flush();
+        outputBuffer[outputCount] = bytes[i];
+        outputCount = outputCount + 1;
+    }
+}
+
+void PosixStdout::flush() {
+    const std::size_t count = outputCount;
+    std::size_t done = 0;
+    while (done < count) {
+        const ssize_t n = ::write(1, outputBuffer + done, count - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    outputCount = 0;
+}
+
 PosixStdio::PosixStdio(PosixDisplay& display, PosixKeyboard& keyboard)
     : display_(display),
       keyboard_(keyboard),
@@ -43,26 +68,20 @@ DosResult PosixStdio::readInputByte(uint8_t& byte) {
 // Standard output at the terminal is DOS's console device: once the console
 // has drawn, the bytes land at the display's cursor through the shadow
 // buffer, so the two never drift apart. Before that, and when redirected,
-// they go out as they are.
+// they go out as they are, collected until the next present.
 DosResult PosixStdio::writeOutput(const void* bytes, uint16_t count) {
     if (outputAtTerminal_ && display_.live()) {
         display_.teletype(static_cast<const uint8_t*>(bytes), count);
         display_.present();
         return DosResult::success(count);
     }
-    const char* p = static_cast<const char*>(bytes);
-    uint16_t done = 0;
-    while (done < count) {
-        ssize_t n = ::write(1, p + done, count - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        done = static_cast<uint16_t>(done + n);
-    }
-    return DosResult::success(done);
+    PosixStdout::put(static_cast<const uint8_t*>(bytes), count);
+    return DosResult::success(count);
 }
 
 DosResult PosixStdio::deviceInformation(uint16_t handle) {
-    return DosResult::success(::isatty(handle) ? 0x80D3 : 0x0002);
+    const bool terminal = handle == 0 ? inputAtTerminal_ : handle == 1 ? outputAtTerminal_ : ::isatty(handle) == 1;
+    return DosResult::success(terminal ? 0x80D3 : 0x0002);
 }
 
 void PosixStdio::directOutput(uint8_t byte) { writeOutput(&byte, 1); }
