@@ -254,7 +254,7 @@ void PosixDisplay::teletype(const uint8_t* bytes, std::size_t count) {
 // ---- sending ----------------------------------------------------------------
 
 void PosixDisplay::hideForOutput() {
-    if (!terminalCursorVisible_) return;
+    if (!terminalCursorVisible_ || typing_) return;
     out_ += "\x1b[?25l";
     terminalCursorVisible_ = false;
 }
@@ -300,6 +300,28 @@ void PosixDisplay::emitCell(int row, int column, const Cell& cell) {
         terminalRow_ = row;
         terminalColumn_ = column + 1;
     }
+}
+
+// A change that a visible cursor may stay on for: cells on the cursor's row
+// only, beginning where the terminal's cursor stands, as typing makes. The
+// terminal's cursor moves along them as a typewriter's would, so hiding and
+// showing it again around them would only cost bytes.
+bool PosixDisplay::typingAtCursor() const {
+    if (!screenKnown_ || !terminalCursorVisible_ || (shape_ & 0x2000)) return false;
+    if (terminalRow_ < 0 || terminalColumn_ < 0 || terminalRow_ >= rows_) return false;
+    const int visibleRows = rows_ < terminalRows_ ? rows_ : terminalRows_;
+    const int visibleColumns = columns_ < terminalColumns_ ? columns_ : terminalColumns_;
+    int changed = 0;
+    for (int row = 0; row < visibleRows; ++row) {
+        const Cell* have = &screen_[size_t(row) * columns_];
+        const Cell* want = &at(page_, row, 0);
+        for (int c = 0; c < visibleColumns; ++c) {
+            if (want[c] == have[c]) continue;
+            if (row != terminalRow_ || c < terminalColumn_) return false;
+            if (changed++ == 0 && c != terminalColumn_) return false;
+        }
+    }
+    return true;
 }
 
 void PosixDisplay::renderCells() {
@@ -403,7 +425,11 @@ void PosixDisplay::present() {
         dirty_ = false;
         return;
     }
-    if (dirty_ && drawn_) renderCells();
+    if (dirty_ && drawn_) {
+        typing_ = typingAtCursor();
+        renderCells();
+        typing_ = false;
+    }
     renderCursor();
     flushOut();
 }

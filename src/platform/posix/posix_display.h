@@ -91,6 +91,7 @@ private:
     const Cell& at(int page, int row, int column) const;
     void touched(int page);
     void hideForOutput();
+    bool typingAtCursor() const;
     void position(int row, int column);
     void setAttribute(uint8_t attribute);
     void emitCell(int row, int column, const Cell& cell);
@@ -112,6 +113,7 @@ private:
     BiosCursor cursors_[pageCount]{};
     uint16_t shape_ = userShape;
     bool terminalCursorVisible_ = true;
+    bool typing_ = false;  // this present draws at a visible cursor without hiding it
     int terminalShape_ = 0;  // the CSI n SP q last sent; 0 the user's own
     int terminalRow_ = -1, terminalColumn_ = -1;  // -1: unknown
     int terminalAttribute_ = -1;                  // -1: unknown
