@@ -8,99 +8,19 @@
 #include <string>
 #include <vector>
 
-#include "platform/sim/sim_pc.h"
-#include "services/files/file_channels.h"
-#include "services/run.h"
+#include "../support/file_bench.h"
 
 namespace kestrin {
 namespace {
 
-using sim::SimCall;
-
-constexpr uint16_t Output = 2;
-constexpr uint16_t Record = 4;
-const std::string config = "C:\\GAMES\\CONFIG.QDR";
-const std::string drop = "C:\\BBS\\DOOR.SYS";
-
-Text textOf(const std::string& s) { return Text(reinterpret_cast<const uint8_t*>(s.data()), s.size()); }
-
-// A simulated PC with C:\GAMES current and C:\BBS present, and one run of the
-// program's state on it whose file operations a test calls directly.
-struct Bench {
-    Bench() {
-        pc.files.setCurrentDirectory('C', "GAMES");
-        pc.files.addDirectory("C:\\BBS");
-        pc.stdio.outputRedirected = true;
-        run->console.testRedirection();  // so that a failure asks for no key
-        pc.files.stamp = [this] { return run->lifecycle.currentCode; };
-    }
-    Bench(const Bench&) = delete;
-
-    // Runs f; 0 when it returned, else the failure it raised.
-    template <class F>
-    FailureCode attempt(F&& f) {
-        try {
-            f(run->files);
-            return 0;
-        } catch (const sim::SimExit&) {
-            return run->lifecycle.currentCode;
-        }
-    }
-    FailureCode open(const std::string& name, uint16_t mode, int16_t length = -1, uint16_t channel = 1) {
-        return attempt([&](FileChannels& f) { f.openFile(textOf(name), channel, length, mode); });
-    }
-    FailureCode openConfig() { return open("config.qdr", Record, 204); }
-    FailureCode openDrop() { return open("C:\\BBS\\Door.Sys", Output); }
-    FailureCode read(std::string& into, int32_t record = 1, uint16_t length = 204) {
-        uint8_t area[204];
-        std::fill(std::begin(area), std::end(area), uint8_t{0xEE});
-        const FailureCode c = attempt([&](FileChannels& f) { f.readRecord(1, record, area, length); });
-        into.assign(reinterpret_cast<const char*>(area), length);
-        return c;
-    }
-    FailureCode line(const std::string& text) {
-        return attempt([&](FileChannels& f) { f.writeLine(1, textOf(text)); });
-    }
-    FailureCode closeAll() {
-        return attempt([](FileChannels& f) { f.closeAll(); });
-    }
-    std::string bytes(const std::string& name) { return pc.files.files.at(name).bytes; }
-    // The calls of one kind, in order.
-    std::vector<sim::SimCallRecord> calls(SimCall kind) const {
-        std::vector<sim::SimCallRecord> out;
-        for (const auto& r : pc.files.log)
-            if (r.call == kind) out.push_back(r);
-        return out;
-    }
-    // Was the handle's close made before the failure was raised (stamp 0)
-    // or only by the termination's closeAll?
-    bool closedBeforeFailure() const {
-        for (const auto& r : pc.files.log)
-            if (r.call == SimCall::Close && r.result.ok()) return r.stamp == 0;
-        return false;
-    }
-
-    sim::SimPc pc;
-    Platform platform = pc.platform();
-    std::unique_ptr<Run> run = std::make_unique<Run>(platform);
-};
-
-std::string opens(const Bench& b) {
-    std::string s;
-    for (const auto& r : b.pc.files.log) {
-        if (r.call == SimCall::Open) s += "open" + std::to_string(r.argument) + (r.result.ok() ? " " : "! ");
-        if (r.call == SimCall::Create) s += r.result.ok() ? "create " : "create! ";
-        if (r.call == SimCall::Close) s += r.result.ok() ? "close " : "close! ";
-    }
-    return s;
-}
+using namespace test;
 
 // ---- the configuration file -------------------------------------------------
 
 TEST(FileRecord, MissingIsCreatedEmptyAndReadsAsZeros) {
     Bench b;
     ASSERT_EQ(b.openConfig(), 0);
-    EXPECT_EQ(opens(b), "open2! create close open2 ");
+    EXPECT_EQ(b.opens(), "open2! create close open2 ");
     std::string rec;
     ASSERT_EQ(b.read(rec), 0);
     EXPECT_EQ(rec, std::string(204, '\0'));
@@ -144,7 +64,7 @@ TEST(FileRecord, ReadOnlyIsOpenedReadOnlyAfterTwoRefusals) {
     Bench b;
     b.pc.files.files[config] = sim::SimFile{"sysop", true};
     ASSERT_EQ(b.openConfig(), 0);
-    EXPECT_EQ(opens(b), "open2! open1! open0 ");
+    EXPECT_EQ(b.opens(), "open2! open1! open0 ");
     std::string rec;
     ASSERT_EQ(b.read(rec), 0);
     EXPECT_EQ(rec.substr(0, 6), std::string("sysop\0", 6));
@@ -197,7 +117,7 @@ TEST(FileOutput, OldContentsStayUntilTheFirstFlushThenAreReplaced) {
     ASSERT_EQ(b.closeAll(), 0);
     EXPECT_EQ(b.bytes(drop), expected);
     EXPECT_EQ(b.pc.files.writeCounts(), (std::vector<uint32_t>{0, static_cast<uint32_t>(expected.size())}));
-    EXPECT_EQ(opens(b), "open1 close ");
+    EXPECT_EQ(b.opens(), "open1 close ");
 }
 
 TEST(FileOutput, BufferOf512AndWhenEachWriteHappens) {

@@ -8,83 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/sim/sim_pc.h"
-#include "services/files/file_channels.h"
-#include "services/run.h"
+#include "../support/file_bench.h"
 
 namespace kestrin {
 namespace {
 
-using sim::SimCall;
-
-constexpr uint16_t Output = 2;
-constexpr uint16_t Record = 4;
-const std::string config = "C:\\GAMES\\CONFIG.QDR";
-const std::string drop = "C:\\BBS\\DOOR.SYS";
-
-Text textOf(const std::string& s) { return Text(reinterpret_cast<const uint8_t*>(s.data()), s.size()); }
-
-struct Bench {
-    Bench() {
-        pc.files.setCurrentDirectory('C', "GAMES");
-        pc.files.addDirectory("C:\\BBS");
-        pc.stdio.outputRedirected = true;
-        run->console.testRedirection();  // so that a failure asks for no key
-        pc.files.stamp = [this] { return run->lifecycle.currentCode; };
-    }
-    Bench(const Bench&) = delete;
-
-    template <class F>
-    FailureCode attempt(F&& f) {
-        try {
-            f(run->files);
-            return 0;
-        } catch (const sim::SimExit&) {
-            return run->lifecycle.currentCode;
-        }
-    }
-    FailureCode openConfig() {
-        return attempt([](FileChannels& f) { f.openFile(Text("config.qdr"), 1, 204, Record); });
-    }
-    FailureCode openDrop() {
-        return attempt([](FileChannels& f) { f.openFile(Text("C:\\BBS\\Door.Sys"), 1, -1, Output); });
-    }
-    FailureCode read() {
-        uint8_t area[204];
-        return attempt([&](FileChannels& f) { f.readRecord(1, 1, area, 204); });
-    }
-    FailureCode line(const std::string& text) {
-        return attempt([&](FileChannels& f) { f.writeLine(1, textOf(text)); });
-    }
-    FailureCode closeAll() {
-        return attempt([](FileChannels& f) { f.closeAll(); });
-    }
-    // Opens, creates and closes as "open1! create close ...".
-    std::string opens() const {
-        std::string s;
-        for (const auto& r : pc.files.log) {
-            if (r.call == SimCall::Open) s += "open" + std::to_string(r.argument) + (r.result.ok() ? " " : "! ");
-            if (r.call == SimCall::Create) s += r.result.ok() ? "create " : "create! ";
-            if (r.call == SimCall::Close) s += r.result.ok() ? "close " : "close! ";
-        }
-        return s;
-    }
-    // The calls made after the failure was raised (by the termination's closeAll).
-    std::string afterFailure() const {
-        std::string s;
-        for (const auto& r : pc.files.log) {
-            if (r.stamp == 0) continue;
-            if (r.call == SimCall::Close) s += "close ";
-            if (r.call == SimCall::Write) s += "write" + std::to_string(r.argument) + " ";
-        }
-        return s;
-    }
-    bool extendedErrorAsked() const { return pc.files.callCount(SimCall::ExtendedError) > 0; }
-
-    sim::SimPc pc;
-    Platform platform = pc.platform();
-    std::unique_ptr<Run> run = std::make_unique<Run>(platform);
-};
+using namespace test;
 
 DosResult err(uint16_t e) { return DosResult::failed(e); }
 
