@@ -13,6 +13,14 @@ constexpr bool isTextMode(uint8_t mode) { return mode <= 3 || mode == 7; }
 // The BIOS graphics modes from the CGA to the VGA; anything above is a
 // vendor's mode, handled like a text display of a size the console does not adopt.
 constexpr bool isGraphicsMode(uint8_t mode) { return (mode >= 4 && mode <= 6) || (mode >= 8 && mode <= 0x13); }
+// An underline for overwrite, the lower half of the cell for insert; a
+// monochrome adapter's cell has 14 scan lines instead of 8.
+void chooseCursorShapes(ConsoleState& s) {
+    const bool mono = s.mode == 7;
+    s.normalShape = mono ? 0x0C0C : 0x0707;
+    s.insertShape = mono ? 0x040C : 0x0407;
+}
+
 constexpr bool adoptedSize(uint8_t width, uint8_t rows) {
     return (width == 40 || width == 80) && (rows == 25 || rows == 43 || rows == 50);
 }
@@ -53,13 +61,7 @@ void Console::setUpConsole() {
     s.windowTop = 1;
     s.windowBottom = static_cast<uint8_t>(s.rows - 1);
     s.redirectedColumn = 1;
-    if (s.mode == 7) {
-        s.normalShape = 0x0C0C;
-        s.insertShape = 0x040C;
-    } else {
-        s.normalShape = 0x0707;
-        s.insertShape = 0x0407;
-    }
+    chooseCursorShapes(s);
 
     s.cursorColumn = cursor.column < s.width ? static_cast<uint8_t>(cursor.column + 1) : s.width;
     if (cursor.row + 1 >= s.rows) {
@@ -161,13 +163,7 @@ void Console::adoptOwnMode() {
     // A display that cannot change (a terminal of its own size) has nothing
     // to be set back at the end.
     s.ownModeSet = s.mode != s.startMode || s.width != s.startWidth || s.rows != s.startRows;
-    if (s.mode == 7) {
-        s.normalShape = 0x0C0C;
-        s.insertShape = 0x040C;
-    } else {
-        s.normalShape = 0x0707;
-        s.insertShape = 0x0407;
-    }
+    chooseCursorShapes(s);
 }
 
 // ---- output ---------------------------------------------------------------
