@@ -22,13 +22,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (b == 13 || (b >= 'a' && b <= 'z')) std::abort();
     path.append(dropFileName);
 
-    static sim::SimFiles files;  // C:\GAMES current, D: present
-    static bool ready = false;
-    if (!ready) {
-        files.setCurrentDirectory('C', "GAMES");
-        files.setCurrentDirectory('D', "");
-        ready = true;
-    }
+    sim::SimFiles files;  // C:\GAMES current, D: present; fresh, as its call log grows
+    files.setCurrentDirectory('C', "GAMES");
+    files.setCurrentDirectory('D', "");
     QualifiedName q;
     if (applyNameRules(path, files, q) != QualifyOutcome::Ok) return 0;
 

@@ -359,3 +359,37 @@ TEST(FileCriticalErrors, WriteProtectedDiskIsResetBeforeTheFailure) {
 
 }  // namespace
 }  // namespace kestrin
+
+namespace kestrin {
+namespace {
+
+using namespace test;
+
+// Found by fuzzing: a channel given up before its failure, whose close DOS
+// abandons with a critical error, must not leave its handle open.
+TEST(FileTransferErrors, AnAbandonedCloseStillClosesTheHandle) {
+    struct Case {
+        const char* what;
+        uint64_t freeBytes;
+        DosResult write;
+        FailureCode code;
+    } cases[] = {
+        {"disk full at closeAll", 3, DosResult::success(0), failure::diskFull},
+        {"a refused write at closeAll", UINT64_MAX, DosResult::failed(dosError::accessDenied),
+         failure::pathFileAccessError},
+    };
+    for (const auto& c : cases) {
+        Bench b;
+        b.pc.files.files[drop].bytes = "old";
+        ASSERT_EQ(b.openDrop(), 0) << c.what;
+        ASSERT_EQ(b.line("hello"), 0) << c.what;
+        b.pc.files.drives['C'].freeBytes = c.freeBytes;
+        if (!c.write.ok()) b.pc.files.failCall(SimCall::Write, 2, c.write);
+        b.pc.files.failCall(SimCall::Close, 1, DosResult::criticalFailure(CriticalError{2, false, 0}));
+        EXPECT_EQ(b.closeAll(), c.code) << c.what;
+        EXPECT_EQ(b.pc.files.openHandleCount(), 0u) << c.what;
+    }
+}
+
+}  // namespace
+}  // namespace kestrin

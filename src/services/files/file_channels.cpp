@@ -6,6 +6,13 @@ namespace kestrin {
 
 namespace {
 
+// Closes a handle that is being given up. When DOS abandons the close with a
+// critical error, the handle may still be open: it is closed once more, and
+// that result is not looked at, so that no handle outlives its channel.
+void closeForGood(FileSystem& fs, uint16_t handle) {
+    if (fs.closeHandle(handle).critical) fs.closeHandle(handle);
+}
+
 constexpr uint8_t access_read = 0;
 constexpr uint8_t access_write = 1;
 constexpr uint8_t access_readWrite = 2;
@@ -146,7 +153,7 @@ void FileChannels::openFile(const Text& name, uint16_t channelNumber, int16_t re
     // longer than a slot's would not fit either.
     const std::size_t slot = length > FileChannel::bufferCapacity ? tableSize : takeSlot(channelNumber);
     if (slot == tableSize) {
-        run_.platform.files.closeHandle(handle);  // keep no handle that no channel holds
+        closeForGood(run_.platform.files, handle);  // keep no handle that no channel holds
         lifecycle.raiseFailure(failure::outOfMemory);
     }
     FileChannel& ch = slots_[slot].channel;
@@ -370,7 +377,7 @@ void FileChannels::flushChannel(std::size_t slot, FlushFrom from) {
         if (r.ok() && r.value >= asked) return;
         if (r.ok()) {
             // Disk full: the file keeps what was written, the short part included.
-            fs.closeHandle(ch.handle);
+            closeForGood(fs, ch.handle);
             release(slot);
             run_.lifecycle.raiseFailure(failure::diskFull);
         }
@@ -380,7 +387,7 @@ void FileChannels::flushChannel(std::size_t slot, FlushFrom from) {
             ch.bufferPosition = 0;  // those bytes are given up; the channel stays open
         } else {
             // closeAll must come to an end: this channel goes before its failure.
-            fs.closeHandle(ch.handle);
+            closeForGood(fs, ch.handle);
             release(slot);
         }
         run_.lifecycle.raiseFailure(code);
