@@ -53,7 +53,7 @@ Text NameInput::promptForText(const Text& prompt) {
         const ScannedItem scanned = scanTextItem(editor.line, editor.length);
         if (scanned.stop == editor.length) return scanned.item;
         console.putChar(13);
-        for (uint8_t b : Text("Redo from start")) console.putChar(b);
+        for (const char* p = "Redo from start"; *p; ++p) console.putChar(static_cast<uint8_t>(*p));
         console.putChar(13);
     }
 }
