@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-300}
 cmake --preset default >/dev/null
-cmake --build --preset default -j"$(nproc)" --target kestrin >/dev/null
+cmake --build --preset default -j"$(nproc)" >/dev/null
 kestrin=$PWD/build/kestrin
 floor=$PWD/build/bench-floor
 cc -O2 -o "$floor" bench/floor.c
@@ -33,7 +33,7 @@ wall() {  # mean wall time of one run in microseconds
 }
 syscalls() {  # every system call of one run, the loader's included
   strace -f -c -o sc.txt "$1" bbs/ < in.txt > /dev/null
-  awk '$NF == "total" { print $(NF-1) ; exit }' sc.txt
+  awk '$NF == "total" { print $4; exit }' sc.txt  # % time, seconds, usecs/call, calls
 }
 rss() { /usr/bin/time -f %M "$1" bbs/ < in.txt 2>&1 >/dev/null | tail -1; }
 
