@@ -1,11 +1,14 @@
 // The file channels on the simulated PC fed arbitrary operations and
 // injected DOS errors: every failure raised is one of the failure table's,
-// and nothing is left open once the run has ended.
+// and nothing is left open once the run has ended but a handle whose every
+// close DOS refused.
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "platform/sim/sim_pc.h"
@@ -85,6 +88,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const FailureCode code = run->lifecycle.currentCode;
         if (failureText(code) == "Unprintable error") std::abort();
     }
-    if (pc.files.openHandleCount() != 0) std::abort();
+    // Every handle is closed, unless DOS refused its close each time the
+    // program asked (first close and the retry after a critical error).
+    std::map<uint16_t, int> refusedCloses;
+    std::set<uint16_t> open;
+    for (const auto& r : pc.files.log) {
+        if ((r.call == sim::SimCall::Open || r.call == sim::SimCall::Create) && r.result.ok())
+            open.insert(r.result.value);
+        if (r.call == sim::SimCall::Close) {
+            if (r.result.ok()) open.erase(r.handle);
+            else ++refusedCloses[r.handle];
+        }
+    }
+    if (open.size() != pc.files.openHandleCount()) std::abort();  // the log tells the truth
+    for (uint16_t h : open)
+        if (refusedCloses[h] < 2) std::abort();
     return 0;
 }
