@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const uint8_t e = in.next();
         const DosResult r = e & 0x80 ? DosResult::criticalFailure(CriticalError{uint8_t(e & 0x0F), (e & 0x10) != 0,
                                                                               uint16_t(e & 0x20 ? 32 : 0)})
-                                     : DosResult::failed(e & 0x3F);
+                                     : DosResult::failed(e & 0x3F ? e & 0x3F : 1);  // a failure, never a made-up handle
         pc.files.failCall(call, nth, r, in.next() & 1 ? 33 : 0);
     }
     Platform platform = pc.platform();
