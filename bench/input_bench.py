@@ -74,8 +74,8 @@ def run(label, argv, cwd):
 
 
 def main():
-    for spec in sys.argv[1:]:
-        label, argv = spec.split("=", 1)
+    for entry in sys.argv[1:]:
+        label, argv = entry.split("=", 1)
         with tempfile.TemporaryDirectory() as cwd:
             run(label, argv.split(), cwd)
 

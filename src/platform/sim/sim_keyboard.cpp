@@ -63,14 +63,14 @@ uint16_t namedKey(const std::string& name) {
 
 }  // namespace
 
-std::vector<SimKey> keys(std::string_view spec, bool typedAhead) {
+std::vector<SimKey> keys(std::string_view keyString, bool typedAhead) {
     std::vector<SimKey> out;
-    for (std::size_t i = 0; i < spec.size(); ++i) {
-        const uint8_t ch = static_cast<uint8_t>(spec[i]);
+    for (std::size_t i = 0; i < keyString.size(); ++i) {
+        const uint8_t ch = static_cast<uint8_t>(keyString[i]);
         if (ch == '<') {
-            const std::size_t close = spec.find('>', i + 2);  // C-> would need <C->>: not a key
+            const std::size_t close = keyString.find('>', i + 2);  // C-> would need <C->>: not a key
             if (close == std::string_view::npos) throw std::invalid_argument("unclosed <");
-            out.push_back(SimKey{namedKey(std::string(spec.substr(i + 1, close - i - 1))), typedAhead});
+            out.push_back(SimKey{namedKey(std::string(keyString.substr(i + 1, close - i - 1))), typedAhead});
             i = close;
         } else {
             out.push_back(SimKey{word(ch < 128 ? bios::usScanCode(ch) : 0, ch), typedAhead});

@@ -32,7 +32,7 @@ struct KeysExhausted : std::logic_error {
 // C-\ C-] C-^ C-_), A-x for Alt with a letter, digit, - or =, F1..F12 with
 // optional S-, C- or A-, S-Tab, lt for '<', and 0xHHHH for any key word.
 // Throws std::invalid_argument for a name it does not know.
-std::vector<SimKey> keys(std::string_view spec, bool typedAhead);
+std::vector<SimKey> keys(std::string_view keyString, bool typedAhead);
 
 class SimKeyboard final : public Keyboard {
 public:
@@ -45,8 +45,8 @@ public:
     uint8_t keyboardStatusByte() override;
     uint8_t machineModel() override;
 
-    void type(std::string_view spec, bool typedAhead) {
-        for (const SimKey& k : sim::keys(spec, typedAhead)) keys.push_back(k);
+    void type(std::string_view keyString, bool typedAhead) {
+        for (const SimKey& k : sim::keys(keyString, typedAhead)) keys.push_back(k);
     }
     // Discards the keys waiting in the buffer (DOS 0C00h and 0C07h): those
     // typed ahead and one that has arrived; keys still to come stay.
