@@ -88,16 +88,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const FailureCode code = run->lifecycle.currentCode;
         if (failureText(code) == "Unprintable error") std::abort();
     }
-    // Every handle is closed, unless DOS refused its close each time the
-    // program asked (first close and the retry after a critical error).
+    // Every handle is closed, unless DOS abandoned its close each time the
+    // program asked (the first close and the retry after a critical error).
     std::map<uint16_t, int> refusedCloses;
     std::set<uint16_t> open;
     for (const auto& r : pc.files.log) {
         if ((r.call == sim::SimCall::Open || r.call == sim::SimCall::Create) && r.result.ok())
             open.insert(r.result.value);
         if (r.call == sim::SimCall::Close) {
-            if (r.result.ok()) open.erase(r.handle);
-            else ++refusedCloses[r.handle];
+            // Only a critical error abandons a close and leaves the handle.
+            if (r.result.critical) ++refusedCloses[r.handle];
+            else open.erase(r.handle);
         }
     }
     if (open.size() != pc.files.openHandleCount()) std::abort();  // the log tells the truth
