@@ -32,11 +32,8 @@ alignas(16) constinit char alternateStack[64 * 1024];
 
 // Everything below runs inside signal handlers: async-signal-safe calls only.
 
-// Puts the terminal back, then lets the signal take its default action, so
-// that the exit status is the signal's.
-void endBySignal(int sig) {
-    PosixStdout::flush();
-    PosixTty::restore();
+// Lets the signal take its default action, as if no handler had caught it.
+void raiseWithDefaultAction(int sig) {
     struct sigaction dfl {};
     dfl.sa_handler = SIG_DFL;
     sigemptyset(&dfl.sa_mask);
@@ -46,6 +43,14 @@ void endBySignal(int sig) {
     sigaddset(&only, sig);
     sigprocmask(SIG_UNBLOCK, &only, nullptr);
     raise(sig);
+}
+
+// Puts the terminal back, then lets the signal take its default action, so
+// that the exit status is the signal's.
+void endBySignal(int sig) {
+    PosixStdout::flush();
+    PosixTty::restore();
+    raiseWithDefaultAction(sig);
     _exit(128 + sig);  // not reached: the default action of each of these ends the process
 }
 
@@ -56,15 +61,7 @@ void onResize(int) { redrawRequested = 1; }
 void onStop(int) {
     const int savedErrno = errno;
     PosixTty::restore();
-    struct sigaction dfl {};
-    dfl.sa_handler = SIG_DFL;
-    sigemptyset(&dfl.sa_mask);
-    sigaction(SIGTSTP, &dfl, nullptr);
-    sigset_t only;
-    sigemptyset(&only);
-    sigaddset(&only, SIGTSTP);
-    sigprocmask(SIG_UNBLOCK, &only, nullptr);
-    raise(SIGTSTP);  // stops here until SIGCONT
+    raiseWithDefaultAction(SIGTSTP);  // stops here until SIGCONT
     struct sigaction again {};
     again.sa_handler = onStop;
     sigemptyset(&again.sa_mask);
