@@ -25,6 +25,17 @@ inline const std::string drop = "C:\\BBS\\DOOR.SYS";
 
 inline Text textOf(const std::string& s) { return Text(reinterpret_cast<const uint8_t*>(s.data()), s.size()); }
 
+// Runs f on the run's file channels; 0 when it returned, else the failure it raised.
+template <class F>
+FailureCode attemptFileOperation(Run& run, F&& f) {
+    try {
+        f(run.files);
+        return 0;
+    } catch (const sim::SimExit&) {
+        return run.lifecycle.currentCode;
+    }
+}
+
 struct Bench {
     Bench() {
         pc.files.setCurrentDirectory('C', "GAMES");
@@ -35,15 +46,9 @@ struct Bench {
     }
     Bench(const Bench&) = delete;
 
-    // Runs f; 0 when it returned, else the failure it raised.
     template <class F>
     FailureCode attempt(F&& f) {
-        try {
-            f(run->files);
-            return 0;
-        } catch (const sim::SimExit&) {
-            return run->lifecycle.currentCode;
-        }
+        return attemptFileOperation(*run, f);
     }
     FailureCode open(const std::string& name, uint16_t mode, int16_t length = -1, uint16_t channel = 1) {
         return attempt([&](FileChannels& f) { f.openFile(textOf(name), channel, length, mode); });

@@ -20,6 +20,7 @@
 #include <sstream>
 #include <string>
 
+#include "../support/file_bench.h"
 #include "platform/posix/posix_files.h"
 #include "platform/sim/sim_pc.h"
 #include "services/files/file_channels.h"
@@ -69,12 +70,7 @@ struct PosixBench {
 
     template <class F>
     FailureCode attempt(F&& f) {
-        try {
-            f(run->files);
-            return 0;
-        } catch (const sim::SimExit&) {
-            return run->lifecycle.currentCode;
-        }
+        return test::attemptFileOperation(*run, f);
     }
     FailureCode open(const std::string& name, uint16_t mode, int16_t length = -1) {
         return attempt([&](FileChannels& f) { f.openFile(textOf(name), 1, length, mode); });
