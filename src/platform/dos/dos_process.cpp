@@ -1,6 +1,7 @@
 #include "platform/dos/dos_process.h"
 
 #include "platform/dos/bios_call.h"
+#include "platform/dos/ctrl_break.h"
 #include "platform/dos/far_memory.h"
 
 namespace kestrin::dos {
@@ -67,12 +68,19 @@ bool DosProcess::ctrlBreakChecking() {
     return r.dl != 0;
 }
 
-// 3301h: set it from DL.
+// 3301h: set it from DL. The first time it goes off, int 23h becomes the
+// program's until the exit.
 void DosProcess::setCtrlBreakChecking(bool on) {
     Regs r;
     r.ax = 0x3301;
     r.dl = on ? 1 : 0;
     intcall<0x21>(r);
+    if (!on && !breakVectorTaken_) {
+        savedBreakVector_ = getVector(0x23);
+        setVector(0x23, static_cast<uint32_t>(ownSegment()) << 16 |
+                            nearOffset(reinterpret_cast<void*>(dosBreakEntry)));
+        breakVectorTaken_ = true;
+    }
 }
 
 // 35h: vector AL in ES:BX.
@@ -119,8 +127,9 @@ void DosProcess::keyPromptPause() {
         for (uint16_t step = 0; step < 1000; ++step) asm volatile("" ::: "memory");
 }
 
-// 4Ch: end with exit status AL.
+// 4Ch: end with exit status AL, int 23h given back first.
 void DosProcess::exit(uint8_t status) {
+    if (breakVectorTaken_) setVector(0x23, savedBreakVector_);
     Regs r;
     r.ah = 0x4C;
     r.al = status;

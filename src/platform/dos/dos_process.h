@@ -2,6 +2,11 @@
 // The process on DOS: version, program segment prefix, environment, memory
 // block, Ctrl-Break checking, interrupt vectors, the program's own handlers
 // and the exit.
+//
+// DOS's Ctrl-Break handling is the checking setting and int 23h. Switching
+// the checking off also takes int 23h for the program (ctrl_break.h), since
+// some kernels call it on console output whatever the setting; exit() gives
+// it back, after the lifecycle has put back the other vectors.
 
 #include "platform/process.h"
 
@@ -24,6 +29,10 @@ public:
     void holdInterruptions(bool) override {}
     [[noreturn]] void exit(uint8_t status) override;
     [[noreturn]] void exitDos1() override;
+
+private:
+    bool breakVectorTaken_ = false;
+    uint32_t savedBreakVector_ = 0;
 };
 
 }  // namespace kestrin::dos

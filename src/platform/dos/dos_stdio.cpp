@@ -1,7 +1,9 @@
 #include "platform/dos/dos_stdio.h"
 
 #include "platform/dos/bios_call.h"
+#include "platform/dos/ctrl_break.h"
 #include "platform/dos/dos_files.h"
+#include "platform/dos/far_memory.h"
 
 namespace kestrin::dos {
 
@@ -44,18 +46,33 @@ void DosStdio::directOutput(uint8_t byte) {
     intcall<0x21>(r);
 }
 
-// 0C00h: flush the keyboard buffer, no read.
+// 0C00h: flush the keyboard buffer, no read. 0Ch flushes standard input,
+// and with handle 0 not the console some DOSes (DOSBox: any file) keep
+// reading it for good; then the BIOS ring is emptied directly (head = tail,
+// 0040:001A and 001C), as DOS's own flush does it. A break among the
+// discarded keys goes with them.
 void DosStdio::flushKeyboard() {
-    Regs r;
-    r.ax = 0x0C00;
-    intcall<0x21>(r);
+    constexpr uint16_t consoleInput = 0x0081;  // character device, console input
+    DosResult input = deviceInformation(0);
+    if (input.ok() && (input.value & consoleInput) == consoleInput) {
+        Regs r;
+        r.ax = 0x0C00;
+        intcall<0x21>(r);
+    } else {
+        pokeWord(biosDataSegment, 0x1A, peekWord(biosDataSegment, 0x1C));
+    }
+    clearBreak();
 }
 
 // 0C07h: flush, then direct console input without echo or Ctrl-C check.
+// A Ctrl-Break pressed during the pause or as the answer sets the flag, and
+// the line end after the prompt must not turn it into a break.
 uint8_t DosStdio::flushAndReadKey() {
+    clearBreak();
     Regs r;
     r.ax = 0x0C07;
     intcall<0x21>(r);
+    clearBreak();
     return r.al;
 }
 

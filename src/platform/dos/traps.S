@@ -1,6 +1,7 @@
 # The program's own interrupt handlers: divide error (int 0), overflow
-# (int 4, INTO) and DOS's critical error (int 24h). Process::handlerAddress
-# hands out their addresses; the lifecycle installs them.
+# (int 4, INTO) and DOS's critical error (int 24h), whose addresses
+# Process::handlerAddress hands out and the lifecycle installs; and DOS's
+# Ctrl-Break interrupt (int 23h), which DosProcess takes for the run.
 
     .code16gcc
     .section .text.traps, "ax", @progbits
@@ -126,6 +127,18 @@ dosCriticalErrorEntry:
     movw    %sp, %bp
     orw     $1, 6(%bp)          # carry in the FLAGS that IRET gives back
     popw    %bp
+    iretw
+
+# Ctrl-Break, called by DOS inside a console call with the caller's
+# registers. Every register is kept and IRET lets DOS go on with the call.
+    .globl dosBreakEntry
+dosBreakEntry:
+    pushw   %ds
+    pushw   $0x40
+    popw    %ds
+    andb    $0x7F, 0x71         # the BIOS break flag
+    popw    %ds
+    movb    $1, %cs:dosBreakPending
     iretw
 
     .section .note.GNU-stack, "", @progbits

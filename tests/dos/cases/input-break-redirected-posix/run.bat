@@ -1,0 +1,1 @@
+KESTRIN C:\BBS\ < IN.TXT > OUT.TXT
