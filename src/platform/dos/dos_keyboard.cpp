@@ -8,7 +8,8 @@ constinit volatile uint8_t dosBreakPending = 0;
 
 namespace kestrin::dos {
 
-// One instruction, so that a key pressed meanwhile cannot be lost in between.
+// One instruction: the keyboard interrupt cannot change the byte between a
+// read and a write.
 void clearBreak() {
     asm volatile("movw %w0, %%fs\n\tandb $0x7F, %%fs:0x71" : : "r"(uint16_t{biosDataSegment}) : "memory");
     dosBreakPending = 0;

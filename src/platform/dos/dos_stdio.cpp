@@ -49,7 +49,7 @@ void DosStdio::directOutput(uint8_t byte) {
 // 0C00h: flush the keyboard buffer, no read. 0Ch flushes standard input,
 // and with handle 0 not the console some DOSes (DOSBox: any file) keep
 // reading it for good; then the BIOS ring is emptied directly (head = tail,
-// 0040:001A and 001C), as DOS's own flush does it. A break among the
+// 0040:001A and 001C), as DOSBox's own flush does. A break among the
 // discarded keys goes with them.
 void DosStdio::flushKeyboard() {
     constexpr uint16_t consoleInput = 0x0081;  // character device, console input
