@@ -65,7 +65,7 @@ TEST(LifecycleTerminal, MissingFolderReportAndKeyPrompt) {
     EXPECT_TRUE(stillWaiting(term));
     term.type("x");
     ASSERT_TRUE(term.waitExit());
-    EXPECT_EQ(term.exitStatus(), 0);
+    EXPECT_EQ(term.exitStatus(), 1);
     EXPECT_EQ(term.modesAfter(), term.modesBefore());
     EXPECT_EQ(term.screen()[7], "");  // the closing line end, and nothing after it
     EXPECT_EQ(term.cursor(), std::make_pair(8, 1));
@@ -112,7 +112,7 @@ TEST(LifecycleTerminal, InterruptFromOutsideIsABreak) {
     EXPECT_TRUE(stillWaiting(term));
     term.type("x");
     ASSERT_TRUE(term.waitExit());
-    EXPECT_EQ(term.exitStatus(), 0);
+    EXPECT_EQ(term.exitStatus(), 1);
     EXPECT_EQ(term.modesAfter(), term.modesBefore());
     EXPECT_FALSE(exists(term.scratch() + "/bbs/DOOR.SYS"));
 }
