@@ -127,13 +127,11 @@ void Console::restoreConsole() {
 // in step with its own record; what DOS wrote moved it, so the record takes
 // it over. On a redirected standard output the display did not change.
 void Console::directOutput(std::string_view text) {
-    StandardIo& stdio = run_.platform.stdio;
-    for (char c : text) stdio.directOutput(static_cast<uint8_t>(c));
-    if (state_.outputRedirected || text.empty()) return;
+    for (char c : text) run_.platform.stdio.directOutput(static_cast<uint8_t>(c));
+    if (state_.outputRedirected) return;
     const BiosCursor bios = run_.platform.video.getCursor(state_.page);
+    state_.cursorRow = static_cast<uint8_t>(bios.row + 1);
     state_.cursorColumn = static_cast<uint8_t>(bios.column + 1);
-    const uint8_t row = static_cast<uint8_t>(bios.row + 1);
-    state_.cursorRow = row < state_.windowBottom ? row : state_.windowBottom;
 }
 
 // The first display operation takes the display over: a size the console does

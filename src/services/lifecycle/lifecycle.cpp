@@ -8,8 +8,10 @@ namespace kestrin {
 
 namespace {
 
-// The 8-character module name of the report, its trailing blank included.
-constexpr std::string_view moduleName = "KESTRIN ";
+// What a report writes between the failure's text and its location: " in ",
+// "module ", the 8-character module name "KESTRIN " with its trailing blank,
+// and " at address ".
+constexpr std::string_view moduleName = " in module KESTRIN  at address ";
 
 constexpr uint8_t lowestVersion = 2;   // below it: the DOS 1 way out, writing nothing
 constexpr uint16_t requiredVersion = 2 * 256 + 10;
@@ -109,18 +111,16 @@ void Lifecycle::writeDirectLineEnd() { run_.console.directOutput("\r\n"); }
 void Lifecycle::reportFailure(FailureCode code) {
     writeDirectLineEnd();
     writeDirect(failureText(code));
-    writeDirect(" in ");
-    writeDirect("module ");
     writeDirect(moduleName);
-    writeDirect(" at address ");
-    char address[9];
+    char address[11];
     for (int i = 0; i < 4; ++i) {
         address[i] = hexDigit(location.segment >> (12 - 4 * i));
         address[5 + i] = hexDigit(location.offset >> (12 - 4 * i));
     }
     address[4] = ':';
+    address[9] = 13;
+    address[10] = 10;
     writeDirect(std::string_view(address, sizeof address));
-    writeDirectLineEnd();
 }
 
 void Lifecycle::endProgram() {
