@@ -117,6 +117,44 @@ TEST(LifecycleTerminal, InterruptFromOutsideIsABreak) {
     EXPECT_FALSE(exists(term.scratch() + "/bbs/DOOR.SYS"));
 }
 
+// A break read from redirected input ends the run with no line end: the
+// cursor is left right after "*Break*", so the shell's prompt follows it
+// instead of covering it.
+TEST(LifecycleTerminal, BreakFromRedirectedInputLeavesTheCursorAfterIt) {
+    TmuxTerminal term(80, 25);
+    ::mkdir((term.scratch() + "/bbs").c_str(), 0755);
+    term.start("printf 'abcdef\\003' | " + program() + " bbs/; s=$?; printf 'PROMPT'; (exit $s)", term.scratch());
+    ASSERT_TRUE(term.waitExit());
+    EXPECT_EQ(term.exitStatus(), 1);
+    EXPECT_EQ(term.screen()[2], promptLine + "abcdef*Break*PROMPT");
+    EXPECT_EQ(term.cursor(), std::make_pair(3, 57));
+    EXPECT_FALSE(exists(term.scratch() + "/bbs/DOOR.SYS"));
+}
+
+// A name that fills its row to the last column with Ctrl-C typed ahead: the
+// typing cursor stepped back to column 1 of the next row, and "*Break*"
+// starts there. The keys wait in the terminal before the program starts.
+TEST(LifecycleTerminal, BreakAfterANameThatFillsTheRow) {
+    TmuxTerminal term(80, 25);
+    ::mkdir((term.scratch() + "/bbs").c_str(), 0755);
+    const std::string ready = test::shellQuote(term.scratch() + "/ready");
+    term.start("stty raw -echo; touch " + ready + "; sleep 1; " + program() + " bbs/; s=$?; stty sane; (exit $s)",
+               term.scratch());
+    ASSERT_TRUE(term.waitFor([&] { return exists(term.scratch() + "/ready"); }));
+    term.type(std::string(43, 'n'));
+    term.key("C-c");
+    ASSERT_TRUE(term.waitForText("Hit any key"));
+    const std::vector<std::string> rows = term.screen();
+    EXPECT_EQ(rows[2], promptLine + std::string(43, 'n'));
+    EXPECT_EQ(rows[3], "*Break*");
+    EXPECT_EQ(rows[4], "Hit any key to return to system");
+    EXPECT_TRUE(stillWaiting(term));
+    term.type("x");
+    ASSERT_TRUE(term.waitExit());
+    EXPECT_EQ(term.exitStatus(), 1);
+    EXPECT_EQ(term.cursor(), std::make_pair(6, 1));
+}
+
 // Stopped, the terminal is the user's; continued, the program takes it again
 // and goes on where it was.
 TEST(LifecycleTerminal, StopAndContinue) {
