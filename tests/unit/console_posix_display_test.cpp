@@ -31,14 +31,17 @@ size_t count(const std::string& hay, const std::string& needle) {
 // Standard output on the terminal, as the POSIX platform has it: DOS's
 // console device, whose bytes the display writes at its cursor.
 struct TerminalStdout final : StandardIo {
-    explicit TerminalStdout(StandardIo& rest, PosixDisplay& display) : rest_(rest), display_(display) {}
+    explicit TerminalStdout(StandardIo& rest, PosixDisplay& display)
+        : rest_(rest), display_(display) {}
     DosResult readInputByte(uint8_t& byte) override { return rest_.readInputByte(byte); }
     DosResult writeOutput(const void* bytes, uint16_t count) override {
         display_.teletype(static_cast<const uint8_t*>(bytes), count);
         display_.present();
         return DosResult::success(count);
     }
-    DosResult deviceInformation(uint16_t handle) override { return rest_.deviceInformation(handle); }
+    DosResult deviceInformation(uint16_t handle) override {
+        return rest_.deviceInformation(handle);
+    }
     void directOutput(uint8_t byte) override { writeOutput(&byte, 1); }
     void flushKeyboard() override { rest_.flushKeyboard(); }
     uint8_t flushAndReadKey() override { return rest_.flushAndReadKey(); }
@@ -56,7 +59,8 @@ struct TerminalConsole {
         ::fcntl(fds[1], F_SETPIPE_SZ, 1 << 20);
         display = std::make_unique<PosixDisplay>(fds[1], columns, rows, utf8);
         terminalStdout = std::make_unique<TerminalStdout>(pc.stdio, *display);
-        platform = std::make_unique<Platform>(Platform{pc.files, *terminalStdout, *display, pc.keyboard, pc.process});
+        platform = std::make_unique<Platform>(
+            Platform{pc.files, *terminalStdout, *display, pc.keyboard, pc.process});
         run = std::make_unique<Run>(*platform);
         run->console.setUpConsole();
         run->console.testRedirection();

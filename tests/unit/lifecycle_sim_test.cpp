@@ -224,6 +224,11 @@ TEST(Termination, FailureWithARedirectedStreamAsksForNoKey) {
         EXPECT_EQ(pc.stdio.output, dialogue + reportLine("Path not found", "0000:000A"));
         EXPECT_EQ(pc.process.pauses, 0);
         EXPECT_EQ(pc.stdio.keyReads, 0);
+        // The report went to the file, not the display: the display's cursor
+        // stays below the entry echoed at its top.
+        EXPECT_EQ(pc.display.rowText(1), "Ace");
+        EXPECT_EQ(pc.display.cursorRow(), 2);
+        EXPECT_EQ(pc.display.cursorColumn(), 1);
         expectPutBack(pc, before);
     }
     {

@@ -123,7 +123,8 @@ TEST(LifecycleTerminal, InterruptFromOutsideIsABreak) {
 TEST(LifecycleTerminal, BreakFromRedirectedInputLeavesTheCursorAfterIt) {
     TmuxTerminal term(80, 25);
     ::mkdir((term.scratch() + "/bbs").c_str(), 0755);
-    term.start("printf 'abcdef\\003' | " + program() + " bbs/; s=$?; printf 'PROMPT'; (exit $s)", term.scratch());
+    term.start("printf 'abcdef\\003' | " + program() + " bbs/; s=$?; printf 'PROMPT'; (exit $s)",
+               term.scratch());
     ASSERT_TRUE(term.waitExit());
     EXPECT_EQ(term.exitStatus(), 1);
     EXPECT_EQ(term.screen()[2], promptLine + "abcdef*Break*PROMPT");
@@ -138,7 +139,8 @@ TEST(LifecycleTerminal, BreakAfterANameThatFillsTheRow) {
     TmuxTerminal term(80, 25);
     ::mkdir((term.scratch() + "/bbs").c_str(), 0755);
     const std::string ready = test::shellQuote(term.scratch() + "/ready");
-    term.start("stty raw -echo; touch " + ready + "; sleep 1; " + program() + " bbs/; s=$?; stty sane; (exit $s)",
+    term.start("stty raw -echo; touch " + ready + "; sleep 1; " + program() +
+                   " bbs/; s=$?; stty sane; (exit $s)",
                term.scratch());
     ASSERT_TRUE(term.waitFor([&] { return exists(term.scratch() + "/ready"); }));
     term.type(std::string(43, 'n'));

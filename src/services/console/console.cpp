@@ -202,8 +202,8 @@ void Console::toDisplay(uint8_t byte) {
     prepareDisplay();
     if (byte == lineEndByte) {
         lineEnd();
-    } else if (state_.editing || byte >= 32 || !(byte == 7 || byte == 9 || byte == 10 || byte == 11 ||
-                                               byte == 12 || byte >= 28)) {
+    } else if (state_.editing || byte >= 32 ||
+               !(byte == 7 || byte == 9 || byte == 10 || byte == 11 || byte == 12 || byte >= 28)) {
         showCharacter(byte);
     } else {
         controlByte(byte);
@@ -386,7 +386,8 @@ void Console::putCell(uint8_t row, uint8_t column, uint8_t character) {
         return;
     }
     Video& video = run_.platform.video;
-    video.setCursorPosition(state_.page, static_cast<uint8_t>(row - 1), static_cast<uint8_t>(column - 1));
+    video.setCursorPosition(state_.page, static_cast<uint8_t>(row - 1),
+                            static_cast<uint8_t>(column - 1));
     video.writeCharAttr(state_.page, character, state_.textAttribute, 1);
 }
 
@@ -394,8 +395,8 @@ void Console::putCell(uint8_t row, uint8_t column, uint8_t character) {
 // retrace; once a vertical retrace is seen there is time for all the rest.
 void Console::storeRun(uint8_t row, uint8_t column, const uint8_t* bytes, uint8_t count) {
     Video& video = run_.platform.video;
-    uint16_t offset = static_cast<uint16_t>(
-        state_.pageOffset + 2 * ((row - 1) * state_.width + (column - 1)));
+    uint16_t offset =
+        static_cast<uint16_t>(state_.pageOffset + 2 * ((row - 1) * state_.width + (column - 1)));
     bool atOnce = !state_.cga;
     for (uint8_t i = 0; i < count; ++i) {
         if (!atOnce) atOnce = waitForRetrace();
@@ -422,7 +423,9 @@ bool Console::waitForRetrace() {
     return false;
 }
 
-uint8_t Console::fillAttribute() const { return state_.graphics ? 0 : state_.blankAttribute; }
+uint8_t Console::fillAttribute() const {
+    return state_.graphics ? 0 : state_.blankAttribute;
+}
 
 // ---- the visible cursor ---------------------------------------------------
 
@@ -462,7 +465,8 @@ void Console::eraseOwnCursor() {
     Video& video = run_.platform.video;
     video.setCursorPosition(state_.page, static_cast<uint8_t>(state_.drawnRow - 1),
                             static_cast<uint8_t>(state_.drawnColumn - 1));
-    video.writeCharAttr(state_.page, state_.drawnGlyph, static_cast<uint8_t>(0x80 | state_.textAttribute), 1);
+    video.writeCharAttr(state_.page, state_.drawnGlyph,
+                        static_cast<uint8_t>(0x80 | state_.textAttribute), 1);
     state_.cursorDrawn = false;
     syncBiosCursor();
 }

@@ -11,7 +11,7 @@ namespace {
 // What a report writes between the failure's text and its location: " in ",
 // "module ", the 8-character module name "KESTRIN " with its trailing blank,
 // and " at address ".
-constexpr std::string_view moduleName = " in module KESTRIN  at address ";
+constexpr std::string_view reportMiddle = " in module KESTRIN  at address ";
 
 constexpr uint8_t lowestVersion = 2;   // below it: the DOS 1 way out, writing nothing
 constexpr uint16_t requiredVersion = 2 * 256 + 10;
@@ -104,14 +104,18 @@ void Lifecycle::raiseFailure(FailureCode code) {
     terminateRun();
 }
 
-void Lifecycle::writeDirect(std::string_view text) { run_.console.directOutput(text); }
+void Lifecycle::writeDirect(std::string_view text) {
+    run_.console.directOutput(text);
+}
 
-void Lifecycle::writeDirectLineEnd() { run_.console.directOutput("\r\n"); }
+void Lifecycle::writeDirectLineEnd() {
+    run_.console.directOutput("\r\n");
+}
 
 void Lifecycle::reportFailure(FailureCode code) {
     writeDirectLineEnd();
     writeDirect(failureText(code));
-    writeDirect(moduleName);
+    writeDirect(reportMiddle);
     char address[11];
     for (int i = 0; i < 4; ++i) {
         address[i] = hexDigit(location.segment >> (12 - 4 * i));
