@@ -143,8 +143,7 @@ TEST(LifecycleTerminal, BreakAfterANameThatFillsTheRow) {
                    " bbs/; s=$?; stty sane; (exit $s)",
                term.scratch());
     ASSERT_TRUE(term.waitFor([&] { return exists(term.scratch() + "/ready"); }));
-    term.type(std::string(43, 'n'));
-    term.key("C-c");
+    term.type(std::string(43, 'n') + "\x03");  // one write: all of it waiting at once
     ASSERT_TRUE(term.waitForText("Hit any key"));
     const std::vector<std::string> rows = term.screen();
     EXPECT_EQ(rows[2], promptLine + std::string(43, 'n'));
