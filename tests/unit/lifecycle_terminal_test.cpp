@@ -136,24 +136,33 @@ TEST(LifecycleTerminal, BreakFromRedirectedInputLeavesTheCursorAfterIt) {
 // typing cursor stepped back to column 1 of the next row, and "*Break*"
 // starts there. The keys wait in the terminal before the program starts.
 TEST(LifecycleTerminal, BreakAfterANameThatFillsTheRow) {
-    TmuxTerminal term(80, 25);
-    ::mkdir((term.scratch() + "/bbs").c_str(), 0755);
-    const std::string ready = test::shellQuote(term.scratch() + "/ready");
-    term.start("stty raw -echo; touch " + ready + "; sleep 1; " + program() +
-                   " bbs/; s=$?; stty sane; (exit $s)",
-               term.scratch());
-    ASSERT_TRUE(term.waitFor([&] { return exists(term.scratch() + "/ready"); }));
-    term.type(std::string(43, 'n') + "\x03");  // one write: all of it waiting at once
-    ASSERT_TRUE(term.waitForText("Hit any key"));
-    const std::vector<std::string> rows = term.screen();
-    EXPECT_EQ(rows[2], promptLine + std::string(43, 'n'));
-    EXPECT_EQ(rows[3], "*Break*");
-    EXPECT_EQ(rows[4], "Hit any key to return to system");
-    EXPECT_TRUE(stillWaiting(term));
-    term.type("x");
-    ASSERT_TRUE(term.waitExit());
-    EXPECT_EQ(term.exitStatus(), 1);
-    EXPECT_EQ(term.cursor(), std::make_pair(6, 1));
+    struct Case {
+        int columns;
+        std::string name;
+        int promptRow;  // the banner takes two rows of 40
+    } cases[] = {{80, std::string(43, 'n'), 3}, {40, "Ace", 4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.columns);
+        TmuxTerminal term(c.columns, 25);
+        ::mkdir((term.scratch() + "/bbs").c_str(), 0755);
+        const std::string ready = test::shellQuote(term.scratch() + "/ready");
+        term.start("stty raw -echo; touch " + ready + "; sleep 1; " + program() +
+                       " bbs/; s=$?; stty sane; (exit $s)",
+                   term.scratch());
+        ASSERT_TRUE(term.waitFor([&] { return exists(term.scratch() + "/ready"); }));
+        term.type(c.name + "\x03");  // one write: all of it waiting at once
+        ASSERT_TRUE(term.waitForText("Hit any key"));
+        const std::vector<std::string> rows = term.screen();
+        const size_t at = size_t(c.promptRow - 1);
+        EXPECT_EQ(rows[at], promptLine + c.name);
+        EXPECT_EQ(rows[at + 1], "*Break*");
+        EXPECT_EQ(rows[at + 2], "Hit any key to return to system");
+        EXPECT_TRUE(stillWaiting(term));
+        term.type("x");
+        ASSERT_TRUE(term.waitExit());
+        EXPECT_EQ(term.exitStatus(), 1);
+        EXPECT_EQ(term.cursor(), std::make_pair(c.promptRow + 3, 1));
+    }
 }
 
 // Stopped, the terminal is the user's; continued, the program takes it again
