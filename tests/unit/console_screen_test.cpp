@@ -258,6 +258,57 @@ TEST(ConsoleEditing, ControlBytesShowAsGlyphs) {
     EXPECT_EQ(t.pc.display.beeps, 0);
 }
 
+// The cursor moves the line editor asks for keep the BIOS's record in step,
+// since DOS writes "*Break*" and reports there; a pending wrap is recorded
+// on the last column.
+TEST(ConsoleEditing, CursorMovesKeepTheBiosRecordInStep) {
+    struct Case {
+        const char* name;
+        CursorPosition from;
+        bool stepBack;
+        int row, column;          // the console's cursor afterwards
+        int biosRow, biosColumn;  // the BIOS's
+    } cases[] = {
+        {"step back in the row", {3, 10}, true, 3, 9, 3, 9},
+        {"step back from column 1", {4, 1}, true, 3, 80, 3, 80},
+        {"step back at the top left", {1, 1}, true, 1, 1, 1, 1},
+        {"step back from a pending wrap", {3, 81}, true, 3, 80, 3, 80},
+        {"put back", {7, 12}, false, 7, 12, 7, 12},
+        {"put back with a wrap pending", {5, 81}, false, 5, 81, 5, 80},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SimConsole t;
+        t.start();
+        t.console().clearScreen();
+        t.console().putText(text("x"));
+        t.console().beginEditing();
+        t.console().putCursorBack(c.from);
+        if (c.stepBack) t.console().stepBack();
+        EXPECT_EQ(t.state().cursorRow, c.row);
+        EXPECT_EQ(t.state().cursorColumn, c.column);
+        EXPECT_EQ(t.pc.display.cursorRow(), c.biosRow);
+        EXPECT_EQ(t.pc.display.cursorColumn(), c.biosColumn);
+    }
+}
+
+// A line end for the display alone: standard output gets nothing of it.
+TEST(ConsoleEditing, DisplayLineEndWithOutputRedirected) {
+    SimConsole t;
+    t.pc.stdio.outputRedirected = true;
+    t.start();
+    t.console().clearScreen();
+    t.console().beginEditing();
+    t.console().putText(text("Ace"));
+    t.console().endEditing();
+    t.console().displayLineEnd();
+    EXPECT_EQ(t.screen()[0], "Ace");
+    EXPECT_EQ(t.state().cursorRow, 2);
+    EXPECT_EQ(t.state().cursorColumn, 1);
+    EXPECT_EQ(t.pc.display.cursorRow(), 2);
+    EXPECT_EQ(t.pc.stdio.output, "");
+}
+
 // Where a byte goes, by the two redirection flags and the editing flag.
 TEST(ConsoleRedirection, WhereBytesGo) {
     struct Case {
