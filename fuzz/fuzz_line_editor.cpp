@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto run = std::make_unique<Run>(platform);
     run->console.setUpConsole();
     run->console.testRedirection();
-    const ConsoleState& s = run->console.state;
+    const ConsoleState& s = run->console.state();
     try {
         Text name = run->input.promptForText(namePrompt);
         const LineEditor& e = run->input.editor;

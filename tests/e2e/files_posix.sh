@@ -48,9 +48,11 @@ lines=$(grep -c $'\r$' door.sys); size=$(stat -c %s door.sys)
 # 3. A read-only drop file and a missing folder: nothing is written.
 cd "$work" && mkdir three && cd three
 printf 'keep' > DOOR.SYS && chmod 444 DOOR.SYS
-run || fail "run 3 exit status"
+status=0; run || status=$?
+[ "$status" = 1 ] || fail "run 3 exit status $status"
 [ "$(cat DOOR.SYS)" = keep ] || fail "a read-only drop file was written"
-run 'nosuch\' || fail "run 4 exit status"
+status=0; run 'nosuch\' || status=$?
+[ "$status" = 1 ] || fail "run 4 exit status $status"
 [ ! -e nosuch ] && [ ! -e NOSUCH ] || fail "a missing folder was created"
 [ "$(ls | sort | tr '\n' ' ')" = "CONFIG.QDR DOOR.SYS " ] || fail "unexpected files: $(ls)"
 echo "files_posix: ok"

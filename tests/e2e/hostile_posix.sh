@@ -15,7 +15,7 @@ for case in hangup hangup-at-key-prompt interrupt interrupt-at-key-prompt; do
   python3 "$here/hostile_pty.py" "$kestrin" "$case"
 done
 
-# Input with no line end: "Input past end of file", no drop file, status 0.
+# Input with no line end: "Input past end of file", no drop file, status 1.
 mkdir -p bbs
 report=$'\r\nInput past end of file in module KESTRIN  at address 0000:0009\r\n'
 for mb in 1 10; do
@@ -23,7 +23,7 @@ for mb in 1 10; do
   status=0
   head -c $((mb * 1000000)) /dev/zero | tr '\0' 'a' | "$kestrin" bbs/ > out || status=$?
   ms=$(( ($(date +%s%N) - start) / 1000000 ))
-  [ "$status" = 0 ] || fail "status $status for $mb MB"
+  [ "$status" = 1 ] || fail "status $status for $mb MB"
   tail -c ${#report} out | cmp -s - <(printf '%s' "$report") || fail "no report after $mb MB: $(tail -c 80 out | od -c)"
   [ ! -e bbs/DOOR.SYS ] || fail "a drop file after $mb MB"
   echo "ok   $mb MB with no line end: reported in $ms ms"

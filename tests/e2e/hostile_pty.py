@@ -58,9 +58,10 @@ elif case.startswith("interrupt"):
         time.sleep(0.5)
         os.write(fd, b"x")
         status = wait_end()
-    if not os.WIFEXITED(status) or os.WEXITSTATUS(status) != 0:
+    # A break, or a failure whose key prompt the interrupt answered: status 1.
+    if not os.WIFEXITED(status) or os.WEXITSTATUS(status) != 1:
         sys.exit(f"FAIL {case}: status {status}")
-    how = "status 0"
+    how = "status 1"
     os.close(fd)
 if os.path.exists("bbs/DOOR.SYS"):
     sys.exit(f"FAIL {case}: a drop file was written")

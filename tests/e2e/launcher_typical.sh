@@ -41,9 +41,9 @@ head -c 2000 /dev/urandom > bbs/DOOR.SYS
 printf 'Bo\n' | "$kestrin" "$work/bbs/" > out
 cmp bbs/DOOR.SYS <(expected_door Bo "The Sysop") || fail "old DOOR.SYS not replaced"
 
-# A missing directory: the report line on standard output, status 0.
+# A missing directory: the report line on standard output, status 1.
 status=0; printf 'Ace\n' | "$kestrin" nosuch/ > out || status=$?
-[ "$status" = 0 ] || fail "exit status $status for a missing directory"
+[ "$status" = 1 ] || fail "exit status $status for a missing directory"
 cmp out <(expected_out Ace; printf '\r\nPath not found in module KESTRIN  at address 0000:000A\r\n') \
   || fail "no report line: $(od -c out | tail -5)"
 [ ! -e nosuch ] || fail "a missing directory was created"

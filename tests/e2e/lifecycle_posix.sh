@@ -24,6 +24,23 @@ for option, first in (("--help", b"Usage: kestrin"), ("--version", b"kestrin 1.0
     check(p.returncode == 0 and p.stdout.startswith(first), f"{option}: {p.stdout[:20]!r}")
     check(not os.listdir("quiet"), f"{option}: no file touched")
 
+# The exit status a script can test, for every way to the end: 0 only when
+# the drop file was written whole. Each run is in a session of its own, with
+# no terminal, so it draws nowhere and asks for no key.
+os.makedirs("bbs", exist_ok=True)
+for what, typed, prefix, status, report in (
+        ("a typical run", b"Ace\r", "bbs/", 0, b""),
+        ("a failure", b"Ace\r", "nowhere/", 1, b"\r\nPath not found in module KESTRIN  at address 0000:000A\r\n"),
+        ("the end of input", b"Ace", "bbs/", 1, b"\r\nInput past end of file in module KESTRIN  at address 0000:0009\r\n"),
+        ("a break", b"Ac\x03Never\r", "bbs/", 1, b"*Break*")):
+    if os.path.exists("bbs/DOOR.SYS"):
+        os.remove("bbs/DOOR.SYS")
+    p = subprocess.run([kestrin, prefix], input=typed, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                       start_new_session=True, timeout=20)
+    check(p.returncode == status, f"{what}: status {p.returncode}, expected {status}")
+    check(p.stdout.endswith(report), f"{what}: ends with {p.stdout[-70:]!r}")
+    check(os.path.exists("bbs/DOOR.SYS") == (status == 0), f"{what}: a drop file only after status 0")
+
 # Standard output is a pipe whose reader has gone before the first write:
 # every write fails, and the run still ends with status 0.
 r, w = os.pipe()

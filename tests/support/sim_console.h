@@ -30,7 +30,7 @@ struct SimConsole {
         run->console.testRedirection();
     }
     Console& console() { return run->console; }
-    ConsoleState& state() { return run->console.state; }
+    const ConsoleState& state() const { return run->console.state(); }
 
     // Every row of the display, trailing blanks dropped.
     std::vector<std::string> screen() const {

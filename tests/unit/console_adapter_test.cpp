@@ -109,7 +109,7 @@ TEST(ConsoleGraphics, WritesThroughBiosAndDrawsItsOwnCursor) {
     EXPECT_EQ(t.screen()[2], "What name will you use for the game? " + std::string(43, 'g'));
     EXPECT_EQ(t.screen()[3], std::string(7, 'g'));
     t.console().putText(text("abc"));
-    t.state().cursorColumn = 9;  // over the 'b'
+    t.console().putCursorBack({4, 9});  // over the 'b'
     t.console().showCursor(true);
     EXPECT_EQ(t.pc.display.cell(4, 9).overlay, 220);
     EXPECT_EQ(t.pc.display.cell(4, 9).character, 'b');
@@ -154,23 +154,24 @@ TEST(ConsoleOtherSize, GetsATextModeOfItsOwnAtFirstOutput) {
 }
 
 // Standard output at the console: DOS's console device writes at the
-// display's cursor, and the console's record follows a direct line end.
-TEST(ConsoleDevice, HandleWritesAppearAtTheCursor) {
+// display's cursor, and the console's record follows what it wrote.
+TEST(ConsoleDevice, DirectOutputAppearsAtTheCursorAndMovesIt) {
     SimConsole t;
     t.start();
     t.console().clearScreen();
     t.console().putText(text("What name will you use for the game? Ace"));
-    const char brk[] = "*Break*\r\n";
-    t.pc.stdio.writeOutput(brk, 9);
-    t.console().followDirectLineEnd();
+    t.console().directOutput("*Break*");
     EXPECT_EQ(t.screen()[0], "What name will you use for the game? Ace*Break*");
+    EXPECT_EQ(t.state().cursorRow, 1);
+    EXPECT_EQ(t.state().cursorColumn, 48);
+    t.console().directOutput("\r\n");
     EXPECT_EQ(t.pc.display.cursorRow(), 2);
     EXPECT_EQ(t.state().cursorRow, 2);
     EXPECT_EQ(t.state().cursorColumn, 1);
-    const char report[] = "\r\nBad file name in module KESTRIN  at address 0000:0007\r\n";
+    // A handle write lands at the same cursor.
+    const char report[] = "\r\nBad file name in module KESTRIN  at address 0000:0007";
     t.pc.stdio.writeOutput(report, sizeof report - 1);
-    t.console().followDirectLineEnd();
-    t.console().followDirectLineEnd();
+    t.console().directOutput("\r\n");
     EXPECT_EQ(t.screen()[1], "");
     EXPECT_EQ(t.screen()[2], "Bad file name in module KESTRIN  at address 0000:0007");
     EXPECT_EQ(t.state().cursorRow, t.pc.display.cursorRow());
@@ -185,13 +186,10 @@ TEST(ConsoleDevice, LineFeedOnBottomRowScrollsWindowOnly) {
     SimConsole t;
     t.start();
     t.console().clearScreen();
-    t.state().barShown = true;
-    t.console().drawFunctionKeyRow();
+    t.console().toggleFunctionKeyBar();
     for (int i = 0; i < 23; ++i) t.console().showLine(text("row"));
     t.console().putText(text("last"));
-    const char crlf[] = "\r\nafter";
-    t.pc.stdio.writeOutput(crlf, 7);
-    t.console().followDirectLineEnd();
+    t.console().directOutput("\r\nafter");
     EXPECT_EQ(t.screen()[22], "last");
     EXPECT_EQ(t.screen()[23], "after");
     EXPECT_EQ(t.screen()[24].substr(0, 9), "1       2");

@@ -28,6 +28,29 @@ size_t count(const std::string& hay, const std::string& needle) {
     return n;
 }
 
+// Standard output on the terminal, as the POSIX platform has it: DOS's
+// console device, whose bytes the display writes at its cursor.
+struct TerminalStdout final : StandardIo {
+    explicit TerminalStdout(StandardIo& rest, PosixDisplay& display)
+        : rest_(rest), display_(display) {}
+    DosResult readInputByte(uint8_t& byte) override { return rest_.readInputByte(byte); }
+    DosResult writeOutput(const void* bytes, uint16_t count) override {
+        display_.teletype(static_cast<const uint8_t*>(bytes), count);
+        display_.present();
+        return DosResult::success(count);
+    }
+    DosResult deviceInformation(uint16_t handle) override {
+        return rest_.deviceInformation(handle);
+    }
+    void directOutput(uint8_t byte) override { writeOutput(&byte, 1); }
+    void flushKeyboard() override { rest_.flushKeyboard(); }
+    uint8_t flushAndReadKey() override { return rest_.flushAndReadKey(); }
+
+private:
+    StandardIo& rest_;
+    PosixDisplay& display_;
+};
+
 // A console whose display is a PosixDisplay writing into a pipe.
 struct TerminalConsole {
     explicit TerminalConsole(int columns = 80, int rows = 25, bool utf8 = true) {
@@ -35,7 +58,9 @@ struct TerminalConsole {
         ::fcntl(fds[0], F_SETFL, O_NONBLOCK);
         ::fcntl(fds[1], F_SETPIPE_SZ, 1 << 20);
         display = std::make_unique<PosixDisplay>(fds[1], columns, rows, utf8);
-        platform = std::make_unique<Platform>(Platform{pc.files, pc.stdio, *display, pc.keyboard, pc.process});
+        terminalStdout = std::make_unique<TerminalStdout>(pc.stdio, *display);
+        platform = std::make_unique<Platform>(
+            Platform{pc.files, *terminalStdout, *display, pc.keyboard, pc.process});
         run = std::make_unique<Run>(*platform);
         run->console.setUpConsole();
         run->console.testRedirection();
@@ -66,6 +91,7 @@ struct TerminalConsole {
     int fds[2];
     sim::SimPc pc;
     std::unique_ptr<PosixDisplay> display;
+    std::unique_ptr<TerminalStdout> terminalStdout;
     std::unique_ptr<Platform> platform;
     std::unique_ptr<Run> run;
 };
@@ -117,9 +143,8 @@ TEST(PosixDisplayOutput, ScrollRegionLivesForOneStep) {
     TerminalConsole t;
     t.dialogue();
     t.sent();
-    t.run->console.state.barShown = true;
     t.console().hideCursor();
-    t.console().drawFunctionKeyRow();
+    t.console().toggleFunctionKeyBar();
     for (int i = 0; i < 30; ++i) t.console().showLine(text("line " + std::to_string(i)));
     t.console().showCursor(true);
     const std::string out = t.sent();
@@ -137,7 +162,7 @@ TEST(PosixDisplayOutput, EveryByteAsItsCp437Glyph) {
     for (bool utf8 : {true, false}) {
         TerminalConsole t(80, 25, utf8);
         t.console().clearScreen();
-        t.run->console.state.editing = true;  // every byte as its glyph
+        t.console().beginEditing();  // every byte as its glyph
         for (int b = 0; b < 256; ++b) t.console().putChar(b == 13 ? 14 : static_cast<uint8_t>(b));
         t.display->present();
         const std::string out = t.sent();
@@ -182,17 +207,32 @@ TEST(PosixDisplayOutput, ConsoleDeviceFollowsTheCursor) {
     t.dialogue();
     t.console().putText(text("Ace"));
     t.sent();
-    const uint8_t brk[] = "*Break*\r\n\a";
-    t.display->teletype(brk, sizeof brk - 1);
-    t.display->present();
-    t.console().followDirectLineEnd();
+    t.console().directOutput("*Break*\r\n\a");
     const std::string out = t.sent();
     EXPECT_NE(out.find("*Break*"), std::string::npos);
     EXPECT_NE(out.find('\a'), std::string::npos);
     EXPECT_EQ(t.display->character(3, 41), '*');
-    EXPECT_EQ(t.run->console.state.cursorRow, 4);
+    EXPECT_EQ(t.console().state().cursorRow, 4);
+    EXPECT_EQ(t.console().state().cursorColumn, 1);
     EXPECT_EQ(t.display->getCursor(0).row, 3);
     EXPECT_EQ(t.display->getCursor(0).column, 0);
+}
+
+// "*Break*" with standard input redirected ends the run with no line end:
+// the terminal's cursor is left after it, not back at the end of the name,
+// where the shell's prompt would overwrite it.
+TEST(PosixDisplayOutput, RestoreLeavesTheCursorAfterDirectOutput) {
+    TerminalConsole t;
+    t.dialogue();
+    t.console().putText(text("abcdef"));
+    t.console().directOutput("*Break*");
+    t.sent();
+    t.console().restoreConsole();
+    // The terminal's cursor stands after "*Break*" already: restoring moves it nowhere.
+    const std::string out = t.sent();
+    EXPECT_EQ(out.find('H'), std::string::npos) << out;
+    EXPECT_EQ(t.display->getCursor(0).row, 2);
+    EXPECT_EQ(t.display->getCursor(0).column, 50);
 }
 
 TEST(PosixDisplayOutput, RestoreGivesTheUsersCursorBack) {

@@ -130,8 +130,7 @@ TEST(ConsoleWindow, BottomScrollKeepsFunctionKeyRow) {
         SimConsole t(size.columns, size.rows);
         t.start();
         t.console().clearScreen();
-        t.state().barShown = true;
-        t.console().drawFunctionKeyRow();
+        t.console().toggleFunctionKeyBar();
         const std::string bar = t.screen()[size.rows - 1];
         const int lines = size.rows + 3;
         for (int i = 1; i <= lines; ++i) t.console().showLine(text("line " + std::to_string(i)));
@@ -151,8 +150,7 @@ TEST(ConsoleBar, FieldsOfEightColumns) {
         t->start();
         t->console().clearScreen();
         t->console().putText(text("keep"));
-        t->state().barShown = true;
-        t->console().drawFunctionKeyRow();
+        t->console().toggleFunctionKeyBar();
         EXPECT_EQ(t->pc.display.cursorRow(), 1);
         EXPECT_EQ(t->pc.display.cursorColumn(), 5);
     }
@@ -199,8 +197,7 @@ TEST(ConsoleControlBytes, Table) {
         // Fill the window with dots so blanks written by a tab show.
         for (int r = 1; r < 24; ++r) t.console().showLine(text(std::string(80, '.')));
         t.console().putText(text(std::string(80, '.')));
-        t.state().cursorRow = static_cast<uint8_t>(c.row);
-        t.state().cursorColumn = static_cast<uint8_t>(c.column);
+        t.console().putCursorBack({static_cast<uint8_t>(c.row), static_cast<uint8_t>(c.column)});
         t.console().putChar(c.byte);
         EXPECT_EQ(t.state().cursorRow, c.expectRow);
         EXPECT_EQ(t.state().cursorColumn, c.expectColumn);
@@ -226,7 +223,6 @@ TEST(ConsoleControlBytes, BellAndFormFeed) {
     t.start();
     t.console().clearScreen();
     t.console().showLine(text("text"));
-    t.state().barShown = false;
     t.console().putChar(7);
     EXPECT_EQ(t.pc.display.beeps, 1);
     EXPECT_EQ(t.pc.stdio.output, "\x07");
@@ -240,10 +236,10 @@ TEST(ConsoleControlBytes, BellAndFormFeed) {
     SimConsole r;
     r.pc.stdio.outputRedirected = true;
     r.start();
-    r.state().editing = true;  // still the display while editing with input at the console
+    r.console().beginEditing();  // still the display while editing with input at the console
     r.console().putChar(7);
     EXPECT_EQ(r.pc.display.cell(1, 1).character, 7);
-    r.state().editing = false;
+    r.console().endEditing();
     r.console().putChar(7);
     EXPECT_EQ(r.pc.stdio.output, "\x07");
     EXPECT_EQ(r.pc.display.beeps, 0);
@@ -253,13 +249,64 @@ TEST(ConsoleEditing, ControlBytesShowAsGlyphs) {
     SimConsole t;
     t.start();
     t.console().clearScreen();
-    t.state().editing = true;
+    t.console().beginEditing();
     for (uint8_t b : {7, 9, 10, 11, 12, 28, 29, 30, 31}) t.console().putChar(b);
     t.console().putChar(13);
     const uint8_t expect[] = {7, 9, 10, 11, 12, 28, 29, 30, 31};
     for (int i = 0; i < 9; ++i) EXPECT_EQ(t.pc.display.cell(1, i + 1).character, expect[i]);
     EXPECT_EQ(t.state().cursorRow, 2);
     EXPECT_EQ(t.pc.display.beeps, 0);
+}
+
+// The cursor moves the line editor asks for keep the BIOS's record in step,
+// since DOS writes "*Break*" and reports there; a pending wrap is recorded
+// on the last column.
+TEST(ConsoleEditing, CursorMovesKeepTheBiosRecordInStep) {
+    struct Case {
+        const char* name;
+        CursorPosition from;
+        bool stepBack;
+        int row, column;          // the console's cursor afterwards
+        int biosRow, biosColumn;  // the BIOS's
+    } cases[] = {
+        {"step back in the row", {3, 10}, true, 3, 9, 3, 9},
+        {"step back from column 1", {4, 1}, true, 3, 80, 3, 80},
+        {"step back at the top left", {1, 1}, true, 1, 1, 1, 1},
+        {"step back from a pending wrap", {3, 81}, true, 3, 80, 3, 80},
+        {"put back", {7, 12}, false, 7, 12, 7, 12},
+        {"put back with a wrap pending", {5, 81}, false, 5, 81, 5, 80},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SimConsole t;
+        t.start();
+        t.console().clearScreen();
+        t.console().putText(text("x"));
+        t.console().beginEditing();
+        t.console().putCursorBack(c.from);
+        if (c.stepBack) t.console().stepBack();
+        EXPECT_EQ(t.state().cursorRow, c.row);
+        EXPECT_EQ(t.state().cursorColumn, c.column);
+        EXPECT_EQ(t.pc.display.cursorRow(), c.biosRow);
+        EXPECT_EQ(t.pc.display.cursorColumn(), c.biosColumn);
+    }
+}
+
+// A line end for the display alone: standard output gets nothing of it.
+TEST(ConsoleEditing, DisplayLineEndWithOutputRedirected) {
+    SimConsole t;
+    t.pc.stdio.outputRedirected = true;
+    t.start();
+    t.console().clearScreen();
+    t.console().beginEditing();
+    t.console().putText(text("Ace"));
+    t.console().endEditing();
+    t.console().displayLineEnd();
+    EXPECT_EQ(t.screen()[0], "Ace");
+    EXPECT_EQ(t.state().cursorRow, 2);
+    EXPECT_EQ(t.state().cursorColumn, 1);
+    EXPECT_EQ(t.pc.display.cursorRow(), 2);
+    EXPECT_EQ(t.pc.stdio.output, "");
 }
 
 // Where a byte goes, by the two redirection flags and the editing flag.
@@ -280,7 +327,7 @@ TEST(ConsoleRedirection, WhereBytesGo) {
         t.pc.stdio.inputRedirected = c.inRedirected;
         t.start();
         t.console().clearScreen();
-        t.state().editing = c.editing;
+        if (c.editing) t.console().beginEditing();
         t.console().putText(text("ab"));
         t.console().putChar('c');
         EXPECT_EQ(t.screen()[0], c.toDisplay ? "abc" : "");
@@ -420,8 +467,10 @@ TEST(ConsoleRestore, BlanksShownBarAndKeepsText) {
         t.console().clearScreen();
         t.console().showLine(text(banner));
         t.console().putText(text("Name? Ace"));
-        t.state().barShown = bar;
-        t.console().drawFunctionKeyRow();
+        if (bar)
+            t.console().toggleFunctionKeyBar();
+        else
+            t.console().drawFunctionKeyRow();
         t.console().restoreConsole();
         auto s = t.screen();
         EXPECT_EQ(s[0], banner);
@@ -484,8 +533,7 @@ TEST(ConsolePutText, OnePassEqualsByteByByte) {
         const uint8_t row = static_cast<uint8_t>(1 + next(24));
         const uint8_t column = static_cast<uint8_t>(1 + next(width + 1));  // width + 1: wrap pending
         for (test::SimConsole* t : {&a, &b}) {
-            t->state().cursorRow = row;
-            t->state().cursorColumn = column;
+            t->console().putCursorBack({row, column});
         }
         Text text;
         const uint32_t length = next(4) == 0 ? next(200) : next(width + 2);

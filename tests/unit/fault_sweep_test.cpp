@@ -1,7 +1,8 @@
 // The fault sweep: a whole typical run, repeated once for every DOS file call
 // it makes and every error that call can meet. Every run must end with at
 // most one report line of the failure table (exactly one when the drop file
-// is not complete), exit status 0, no handle left open, and a drop file that
+// is not complete), exit status 0 after no report and 1 after one, no handle
+// left open, and a drop file that
 // holds either its old contents (the failure came before it was emptied) or
 // exactly the bytes of the writes that succeeded.
 
@@ -183,7 +184,6 @@ void sweep(const std::string& player, SweepFigures& figures) {
                                   (injection.result.critical
                                        ? " critical " + std::to_string(injection.result.criticalError.code)
                                        : "");
-        EXPECT_EQ(o.status, 0) << where;
         EXPECT_EQ(o.openHandles, 0u) << where;
 
         std::vector<std::string> reports;
@@ -192,6 +192,7 @@ void sweep(const std::string& player, SweepFigures& figures) {
             reports.push_back((*it)[1]);
         EXPECT_LE(reports.size(), 1u) << where << "\n" << o.output;
         for (const auto& r : reports) EXPECT_EQ(texts.count(r), 1u) << where << ": " << r;
+        EXPECT_EQ(o.status, reports.empty() ? 0 : 1) << where;
 
         std::string state;
         if (!o.truncated) {
@@ -213,6 +214,7 @@ void sweep(const std::string& player, SweepFigures& figures) {
         }
         if (state != "new") {
             EXPECT_EQ(reports.size(), 1u) << where << ": drop file " << state;
+            EXPECT_NE(o.status, 0) << where << ": drop file " << state;
         }
         figures.outcomes[(reports.empty() ? std::string("no failure") : reports[0]) + " / " + state]++;
     }

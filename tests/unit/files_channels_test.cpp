@@ -320,7 +320,7 @@ TEST(FileDevices, EveryPrefixInUpperAndLowerCase) {
 TEST(FileDevices, ScreenShowsEachLineAsShowLineDoes) {
     Bench b;
     ASSERT_EQ(b.open("SCRN:Door.Sys", Output), 0);
-    EXPECT_EQ(b.run->files.channel(1)->width, b.run->console.state.width);
+    EXPECT_EQ(b.run->files.channel(1)->width, b.run->console.width());
     const std::string lines[] = {"COM0:", "", std::string(200, 'w'), "Ace"};
     for (const auto& l : lines) ASSERT_EQ(b.line(l), 0);
     ASSERT_EQ(b.closeAll(), 0);

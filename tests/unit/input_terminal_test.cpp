@@ -100,7 +100,7 @@ TEST(InputTerminal, CtrlCShowsBreakThenTheKeyPrompt) {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));  // past the key prompt's pause
     term.key("z");
     ASSERT_TRUE(term.waitExit());
-    EXPECT_EQ(term.exitStatus(), 0);
+    EXPECT_EQ(term.exitStatus(), 1);
     EXPECT_NE(::access((term.scratch() + "/DOOR.SYS").c_str(), F_OK), 0);
     EXPECT_EQ(term.modesAfter(), term.modesBefore());
 }

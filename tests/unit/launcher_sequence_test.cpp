@@ -100,7 +100,7 @@ TEST(MainSequence, FailureInTheConfigurationStepNeverShowsTheBanner) {
     m.pc.files.files[configPath].bytes = workedRecord();
     m.pc.files.failCall(SimCall::Read, 1, DosResult::failed(dosError::accessDenied), 0);
     m.pc.keyboard.type("Ace<Enter>", true);
-    EXPECT_EQ(m.pc.run(), 0);
+    EXPECT_EQ(m.pc.run(), 1);
     EXPECT_EQ(m.pc.stdio.output,
               "\r\nPath/File access error in module KESTRIN  at address 0000:0003\r\n");
     for (int row = 1; row <= 25; ++row) EXPECT_EQ(m.pc.display.rowText(row), "") << row;
@@ -112,7 +112,7 @@ TEST(MainSequence, BreakAtThePromptNeverOpensTheDropFile) {
     Machine m;
     m.pc.files.files[dropPath].bytes = "old";
     m.pc.keyboard.type("Ac<C-c>x", false);  // x answers the key prompt
-    EXPECT_EQ(m.pc.run(), 0);
+    EXPECT_EQ(m.pc.run(), 1);
     for (const auto& call : m.pc.files.log) EXPECT_NE(call.name, dropPath);
     EXPECT_EQ(m.pc.files.files[dropPath].bytes, "old");
     EXPECT_EQ(m.pc.display.rowText(3), "What name will you use for the game? Ac*Break*");
@@ -123,7 +123,7 @@ TEST(MainSequence, MissingDropDirectoryIsReportedAfterTheName) {
     m.pc.process.tail = " C:\\NOSUCH\\";
     m.pc.stdio.inputRedirected = m.pc.stdio.outputRedirected = true;
     m.pc.stdio.input = "Ace\r";
-    EXPECT_EQ(m.pc.run(), 0);
+    EXPECT_EQ(m.pc.run(), 1);
     EXPECT_EQ(m.pc.stdio.output,
               "KESTRIN v1.01.  Runs Quandor #2 straight from DOS.\r\n\r\n"
               "What name will you use for the game? Ace\r\n"

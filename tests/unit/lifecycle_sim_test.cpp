@@ -80,7 +80,7 @@ TEST(StartUp, DosBelow210IsRefusedWithNoKeyPrompt) {
         for (char c : std::string("C>kestrin\r\n")) pc.display.teletype(static_cast<uint8_t>(c));
         pc.keyboard.type("Ace<Enter>", true);
         Before before(pc);
-        EXPECT_EQ(pc.run(), 0);
+        EXPECT_EQ(pc.run(), 1);
         EXPECT_FALSE(pc.lastExit.dos1);
         EXPECT_EQ(pc.stdio.output, "\r\nRequires DOS 2.10 or later\r\n");
         EXPECT_EQ(pc.display.rowText(1), "C>kestrin");
@@ -174,7 +174,7 @@ TEST(Termination, FailureAtTheConsole) {
     Before before(pc);
     bool checked = false;
     expectTakenOverDuringPause(pc, checked);
-    EXPECT_EQ(pc.run(), 0);
+    EXPECT_EQ(pc.run(), 1);
     EXPECT_TRUE(checked);
     EXPECT_EQ(pc.stdio.output, reportLine("Path not found", "0000:000A") + keyPrompt);
     EXPECT_EQ(pc.display.rowText(3), promptLine + "Ace");
@@ -185,8 +185,8 @@ TEST(Termination, FailureAtTheConsole) {
     EXPECT_EQ(pc.display.cursorRow(), 8);
     EXPECT_EQ(pc.display.cursorColumn(), 1);
     // The console's record of the cursor followed DOS's line ends.
-    EXPECT_EQ(pc.lastRun().console.state.cursorRow, 8);
-    EXPECT_EQ(pc.lastRun().console.state.cursorColumn, 1);
+    EXPECT_EQ(pc.lastRun().console.state().cursorRow, 8);
+    EXPECT_EQ(pc.lastRun().console.state().cursorColumn, 1);
     EXPECT_EQ(pc.process.pauses, 1);
     EXPECT_EQ(pc.stdio.keyReads, 1);
     ASSERT_EQ(pc.keyboard.keys.size(), 1u);
@@ -207,7 +207,7 @@ TEST(Termination, KeysBeforeThePromptDoNotEndIt) {
         pc.keyboard.keys.push_front(sim::SimKey{0x1C0D, true});
         pc.keyboard.keys.push_front(sim::SimKey{0x0000, true});
     };
-    EXPECT_EQ(pc.run(), 0);
+    EXPECT_EQ(pc.run(), 1);
     EXPECT_EQ(pc.stdio.keyReads, 1);
     ASSERT_EQ(pc.keyboard.keys.size(), 1u);
     EXPECT_EQ(pc.keyboard.keys.front().code & 0xFF, 'y');  // x was the key that ended it
@@ -220,10 +220,15 @@ TEST(Termination, FailureWithARedirectedStreamAsksForNoKey) {
         pc.stdio.outputRedirected = true;
         pc.keyboard.type("Ace<Enter>x", false);
         Before before(pc);
-        EXPECT_EQ(pc.run(), 0);
+        EXPECT_EQ(pc.run(), 1);
         EXPECT_EQ(pc.stdio.output, dialogue + reportLine("Path not found", "0000:000A"));
         EXPECT_EQ(pc.process.pauses, 0);
         EXPECT_EQ(pc.stdio.keyReads, 0);
+        // The report went to the file, not the display: the display's cursor
+        // stays below the entry echoed at its top.
+        EXPECT_EQ(pc.display.rowText(1), "Ace");
+        EXPECT_EQ(pc.display.cursorRow(), 2);
+        EXPECT_EQ(pc.display.cursorColumn(), 1);
         expectPutBack(pc, before);
     }
     {
@@ -232,7 +237,7 @@ TEST(Termination, FailureWithARedirectedStreamAsksForNoKey) {
         pc.stdio.inputRedirected = true;
         pc.stdio.input = "Ace";
         Before before(pc);
-        EXPECT_EQ(pc.run(), 0);
+        EXPECT_EQ(pc.run(), 1);
         EXPECT_EQ(pc.stdio.output, reportLine("Input past end of file", "0000:0009"));
         EXPECT_EQ(pc.process.pauses, 0);
         EXPECT_FALSE(hasDropFile(pc));
@@ -248,7 +253,7 @@ TEST(Break, AtTheConsoleStarBreakThenTheKeyPrompt) {
         Before before(pc);
         bool checked = false;
         expectTakenOverDuringPause(pc, checked);
-        EXPECT_EQ(pc.run(), 0);
+        EXPECT_EQ(pc.run(), 1);
         EXPECT_TRUE(checked);
         EXPECT_EQ(pc.stdio.output, "*Break*" + keyPrompt);
         EXPECT_EQ(pc.display.rowText(3), promptLine + "Ac*Break*");
@@ -267,20 +272,53 @@ TEST(Break, WithARedirectedStreamEndsAfterStarBreak) {
         pc.stdio.outputRedirected = true;
         pc.keyboard.type("Ac<C-c>x", false);
         Before before(pc);
-        EXPECT_EQ(pc.run(), 0);
+        EXPECT_EQ(pc.run(), 1);
         EXPECT_EQ(pc.stdio.output, banner + "\r\n\r\n" + promptLine + "*Break*");
         EXPECT_EQ(pc.process.pauses, 0);
         EXPECT_EQ(pc.keyboard.keys.size(), 1u);
         expectPutBack(pc, before);
     }
     {
+        // The run ends with no line end: the cursor is left after "*Break*",
+        // so that what the shell writes next does not cover it.
         SimPc pc;
         pc.stdio.inputRedirected = true;
-        pc.stdio.input = "Ac\x03\r";
-        EXPECT_EQ(pc.run(), 0);
+        pc.stdio.input = "abcdef\x03\r";
+        EXPECT_EQ(pc.run(), 1);
         EXPECT_EQ(pc.stdio.output, "*Break*");
-        EXPECT_EQ(pc.display.rowText(3), promptLine + "Ac*Break*");
+        EXPECT_EQ(pc.display.rowText(3), promptLine + "abcdef*Break*");
+        EXPECT_EQ(pc.display.cursorRow(), 3);
+        EXPECT_EQ(pc.display.cursorColumn(), 51);
         EXPECT_EQ(pc.process.pauses, 0);
+    }
+}
+
+// A name that fills its row to the last column, with the break key already
+// waiting: the typing cursor stepped back to column 1 of the next row, and
+// "*Break*" starts there.
+TEST(Break, AfterANameThatFillsTheRow) {
+    struct Case {
+        uint8_t columns;
+        std::string keys;
+        std::string name;
+    } cases[] = {
+        {80, std::string(43, 'n') + "<C-c>", std::string(43, 'n')},
+        {80, std::string(43, 'n') + "<Break>", std::string(43, 'n')},
+        {40, "Ace<Break>", "Ace"},
+        {40, "Ace<C-c>", "Ace"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        SimPc pc(c.columns, 25);
+        pc.keyboard.type(c.keys, true);
+        pc.keyboard.type("x", false);
+        EXPECT_EQ(pc.run(), 1);
+        const int promptRow = c.columns == 80 ? 3 : 4;  // the banner takes two rows of 40
+        EXPECT_EQ(pc.display.rowText(promptRow), (promptLine + c.name).substr(0, c.columns));
+        EXPECT_EQ(pc.display.rowText(promptRow + 1), "*Break*");
+        EXPECT_EQ(pc.display.rowText(promptRow + 2), "Hit any key to return to system");
+        EXPECT_EQ(pc.display.cursorRow(), promptRow + 3);
+        EXPECT_EQ(pc.display.cursorColumn(), 1);
     }
 }
 
@@ -291,7 +329,7 @@ TEST(Termination, DiskFullInTheLaunchersCloseAll) {
     pc.files.drives['C'].freeBytes = 100;
     pc.keyboard.type("Ace<Enter>x", false);
     Before before(pc);
-    EXPECT_EQ(pc.run(), 0);
+    EXPECT_EQ(pc.run(), 1);
     EXPECT_EQ(pc.stdio.output, reportLine("Disk full", "0000:000C") + keyPrompt);
     EXPECT_EQ(pc.files.files["C:\\DOOR.SYS"].bytes.size(), 100u);
     // Nothing is touched after the short write but the drop file's own close.
@@ -316,7 +354,7 @@ TEST(Termination, FailureInTheTerminationsCloseAll) {
     pc.files.failCall(SimCall::Write, 1, DosResult::criticalFailure(CriticalError{2, false, 0}));
     pc.files.failCall(SimCall::Close, 4, DosResult::criticalFailure(CriticalError{10, false, 0}));
     Before before(pc);
-    EXPECT_EQ(pc.run(), 0);
+    EXPECT_EQ(pc.run(), 1);
     EXPECT_EQ(pc.stdio.output, reportLine("Disk not ready", "0000:000B") +
                                    reportLine("Device fault", "0000:000B") + keyPrompt);
     EXPECT_EQ(pc.process.pauses, 1);
@@ -351,6 +389,12 @@ struct Direct {
     Platform platform = pc.platform();
     Run run{platform};
 
+    void redirect(bool input, bool output) {
+        pc.stdio.inputRedirected = input;
+        pc.stdio.outputRedirected = output;
+        run.console.testRedirection();
+    }
+
     template <typename F>
     int end(F&& f) {
         try {
@@ -367,7 +411,7 @@ struct Direct {
 // call, even when something marks a call while the termination runs.
 TEST(Termination, FailureAfterANormalEndNamesEndProgram) {
     Direct d;
-    d.run.console.state.outputRedirected = true;
+    d.redirect(false, true);
     d.run.files.openFile(Text("C:\\LEFT.TXT"), 1, -1, static_cast<uint16_t>(FileMode::Output));
     d.run.lifecycle.markCall(13, nullptr);
     d.pc.files.stamp = [&d] {
@@ -375,7 +419,7 @@ TEST(Termination, FailureAfterANormalEndNamesEndProgram) {
         return uint16_t{0};
     };
     d.pc.files.failCall(SimCall::Close, 2, DosResult::failed(6));  // the first closed the create
-    EXPECT_EQ(d.end([](Lifecycle& l) { l.endProgram(); }), 0);
+    EXPECT_EQ(d.end([](Lifecycle& l) { l.endProgram(); }), 1);
     EXPECT_EQ(d.pc.stdio.output, reportLine("Path/File access error", "0000:000D"));
 }
 
@@ -396,9 +440,9 @@ TEST(Report, EveryRowAndTheUnprintable) {
         cases.emplace_back(code, "Unprintable error");
     for (const auto& [code, text] : cases) {
         Direct d;
-        d.run.console.state.outputRedirected = true;
+        d.redirect(false, true);
         d.run.lifecycle.markCall(10, nullptr);
-        EXPECT_EQ(d.end([&](Lifecycle& l) { l.raiseFailure(code); }), 0);
+        EXPECT_EQ(d.end([&](Lifecycle& l) { l.raiseFailure(code); }), 1);
         EXPECT_EQ(d.pc.stdio.output, reportLine(text, "0000:000A")) << code;
     }
 }
@@ -415,7 +459,7 @@ TEST(Report, AddressInUpperCaseHexWithLeadingZeros) {
     };
     for (const auto& c : cases) {
         Direct d;
-        d.run.console.state.inputRedirected = true;
+        d.redirect(true, false);
         d.run.lifecycle.location = c.location;
         d.end([](Lifecycle& l) { l.raiseFailure(failure::diskFull); });
         EXPECT_EQ(d.pc.stdio.output, reportLine("Disk full", c.shown));

@@ -65,7 +65,7 @@ TEST(LifecycleTerminal, MissingFolderReportAndKeyPrompt) {
     EXPECT_TRUE(stillWaiting(term));
     term.type("x");
     ASSERT_TRUE(term.waitExit());
-    EXPECT_EQ(term.exitStatus(), 0);
+    EXPECT_EQ(term.exitStatus(), 1);
     EXPECT_EQ(term.modesAfter(), term.modesBefore());
     EXPECT_EQ(term.screen()[7], "");  // the closing line end, and nothing after it
     EXPECT_EQ(term.cursor(), std::make_pair(8, 1));
@@ -112,9 +112,57 @@ TEST(LifecycleTerminal, InterruptFromOutsideIsABreak) {
     EXPECT_TRUE(stillWaiting(term));
     term.type("x");
     ASSERT_TRUE(term.waitExit());
-    EXPECT_EQ(term.exitStatus(), 0);
+    EXPECT_EQ(term.exitStatus(), 1);
     EXPECT_EQ(term.modesAfter(), term.modesBefore());
     EXPECT_FALSE(exists(term.scratch() + "/bbs/DOOR.SYS"));
+}
+
+// A break read from redirected input ends the run with no line end: the
+// cursor is left right after "*Break*", so the shell's prompt follows it
+// instead of covering it.
+TEST(LifecycleTerminal, BreakFromRedirectedInputLeavesTheCursorAfterIt) {
+    TmuxTerminal term(80, 25);
+    ::mkdir((term.scratch() + "/bbs").c_str(), 0755);
+    term.start("printf 'abcdef\\003' | " + program() + " bbs/; s=$?; printf 'PROMPT'; (exit $s)",
+               term.scratch());
+    ASSERT_TRUE(term.waitExit());
+    EXPECT_EQ(term.exitStatus(), 1);
+    EXPECT_EQ(term.screen()[2], promptLine + "abcdef*Break*PROMPT");
+    EXPECT_EQ(term.cursor(), std::make_pair(3, 57));
+    EXPECT_FALSE(exists(term.scratch() + "/bbs/DOOR.SYS"));
+}
+
+// A name that fills its row to the last column with Ctrl-C typed ahead: the
+// typing cursor stepped back to column 1 of the next row, and "*Break*"
+// starts there. The keys wait in the terminal before the program starts.
+TEST(LifecycleTerminal, BreakAfterANameThatFillsTheRow) {
+    struct Case {
+        int columns;
+        std::string name;
+        int promptRow;  // the banner takes two rows of 40
+    } cases[] = {{80, std::string(43, 'n'), 3}, {40, "Ace", 4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.columns);
+        TmuxTerminal term(c.columns, 25);
+        ::mkdir((term.scratch() + "/bbs").c_str(), 0755);
+        const std::string ready = test::shellQuote(term.scratch() + "/ready");
+        term.start("stty raw -echo; touch " + ready + "; sleep 1; " + program() +
+                       " bbs/; s=$?; stty sane; (exit $s)",
+                   term.scratch());
+        ASSERT_TRUE(term.waitFor([&] { return exists(term.scratch() + "/ready"); }));
+        term.type(c.name + "\x03");  // one write: all of it waiting at once
+        ASSERT_TRUE(term.waitForText("Hit any key"));
+        const std::vector<std::string> rows = term.screen();
+        const size_t at = size_t(c.promptRow - 1);
+        EXPECT_EQ(rows[at], promptLine + c.name);
+        EXPECT_EQ(rows[at + 1], "*Break*");
+        EXPECT_EQ(rows[at + 2], "Hit any key to return to system");
+        EXPECT_TRUE(stillWaiting(term));
+        term.type("x");
+        ASSERT_TRUE(term.waitExit());
+        EXPECT_EQ(term.exitStatus(), 1);
+        EXPECT_EQ(term.cursor(), std::make_pair(c.promptRow + 3, 1));
+    }
 }
 
 // Stopped, the terminal is the user's; continued, the program takes it again

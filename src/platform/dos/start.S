@@ -40,7 +40,7 @@ _start:
     movw    $.Lneeds386, %dx
     movb    $0x09, %ah
     int     $0x21
-    movw    $0x4C00, %ax
+    movw    $0x4C01, %ax        # exit status 1: refused
     int     $0x21
     int     $0x20               # DOS 1 has no 4Ch
 .L386:

@@ -35,7 +35,7 @@ constexpr uint16_t retraceReadLimit = 0xFFFF;
 
 void Console::setUpConsole() {
     Video& video = run_.platform.video;
-    ConsoleState& s = state;
+    ConsoleState& s = state_;
     const VideoMode found = video.getMode();
     s.mode = s.startMode = static_cast<uint8_t>(found.mode & 0x7F);  // bit 7: "memory not cleared"
     s.page = s.startPage = found.page;
@@ -86,13 +86,13 @@ void Console::testRedirection() {
         if (!(info & 0x80)) return true;  // a file
         return (info & 0x03) == 0;        // a device that is not the console (NUL)
     };
-    state.outputRedirected = redirected(1);
-    state.inputRedirected = redirected(0);
+    state_.outputRedirected = redirected(1);
+    state_.inputRedirected = redirected(0);
 }
 
 void Console::restoreConsole() {
     Video& video = run_.platform.video;
-    ConsoleState& s = state;
+    ConsoleState& s = state_;
     if (s.used) {
         eraseOwnCursor();
         if (s.barShown) {
@@ -123,28 +123,34 @@ void Console::restoreConsole() {
     video.present();
 }
 
-void Console::followDirectLineEnd() {
-    state.cursorColumn = 1;
-    if (state.cursorRow < state.windowBottom) ++state.cursorRow;
+// DOS's console device writes at the BIOS's cursor, which the console keeps
+// in step with its own record; what DOS wrote moved it, so the record takes
+// it over. On a redirected standard output the display did not change.
+void Console::directOutput(std::string_view text) {
+    for (char c : text) run_.platform.stdio.directOutput(static_cast<uint8_t>(c));
+    if (state_.outputRedirected) return;
+    const BiosCursor bios = run_.platform.video.getCursor(state_.page);
+    state_.cursorRow = static_cast<uint8_t>(bios.row + 1);
+    state_.cursorColumn = static_cast<uint8_t>(bios.column + 1);
 }
 
 // The first display operation takes the display over: a size the console does
 // not adopt gets a text mode of its own, the hardware cursor is hidden, and a
 // cursor found on the last row has its window scrolled up.
 void Console::prepareDisplay() {
-    if (state.used) return;
-    state.used = true;
-    if (state.ownModePending) adoptOwnMode();
-    if (!state.graphics) run_.platform.video.setCursorShape(hiddenShape);
-    if (state.scrollPending) {
-        state.scrollPending = false;
+    if (state_.used) return;
+    state_.used = true;
+    if (state_.ownModePending) adoptOwnMode();
+    if (!state_.graphics) run_.platform.video.setCursorShape(hiddenShape);
+    if (state_.scrollPending) {
+        state_.scrollPending = false;
         scrollWindow();
     }
 }
 
 void Console::adoptOwnMode() {
     Video& video = run_.platform.video;
-    ConsoleState& s = state;
+    ConsoleState& s = state_;
     s.ownModePending = false;
     s.scrollPending = false;
     // The nearest standard text mode: monochrome stays monochrome, 40 columns stay 40.
@@ -169,11 +175,11 @@ void Console::adoptOwnMode() {
 // ---- output ---------------------------------------------------------------
 
 void Console::putChar(uint8_t byte) {
-    if (!state.outputRedirected) {
+    if (!state_.outputRedirected) {
         toDisplay(byte);
-    } else if (!state.editing) {
+    } else if (!state_.editing) {
         toStandardOutput(byte);
-    } else if (!state.inputRedirected) {
+    } else if (!state_.inputRedirected) {
         toDisplay(byte);
     }
 }
@@ -183,21 +189,21 @@ void Console::toStandardOutput(uint8_t byte) {
     if (byte == lineEndByte) {
         const uint8_t lineEnd[2] = {13, 10};
         out.writeOutput(lineEnd, 2);
-        state.redirectedColumn = 1;
+        state_.redirectedColumn = 1;
         return;
     }
     out.writeOutput(&byte, 1);
     // Held at 255 rather than wrapped to 0, so the room check never sees room
     // that is not there.
-    if (state.redirectedColumn < 255) ++state.redirectedColumn;
+    if (state_.redirectedColumn < 255) ++state_.redirectedColumn;
 }
 
 void Console::toDisplay(uint8_t byte) {
     prepareDisplay();
     if (byte == lineEndByte) {
         lineEnd();
-    } else if (state.editing || byte >= 32 || !(byte == 7 || byte == 9 || byte == 10 || byte == 11 ||
-                                               byte == 12 || byte >= 28)) {
+    } else if (state_.editing || byte >= 32 ||
+               !(byte == 7 || byte == 9 || byte == 10 || byte == 11 || byte == 12 || byte >= 28)) {
         showCharacter(byte);
     } else {
         controlByte(byte);
@@ -205,7 +211,7 @@ void Console::toDisplay(uint8_t byte) {
 }
 
 void Console::controlByte(uint8_t byte) {
-    ConsoleState& s = state;
+    ConsoleState& s = state_;
     switch (byte) {
     case 7:
         run_.platform.stdio.directOutput(7);
@@ -247,33 +253,33 @@ void Console::controlByte(uint8_t byte) {
 }
 
 void Console::showCharacter(uint8_t byte) {
-    if (state.cursorColumn > state.width) lineEnd();
-    putCell(state.cursorRow, state.cursorColumn, byte);
-    ++state.cursorColumn;
+    if (state_.cursorColumn > state_.width) lineEnd();
+    putCell(state_.cursorRow, state_.cursorColumn, byte);
+    ++state_.cursorColumn;
     syncBiosCursor();
 }
 
 void Console::lineEnd() {
-    if (state.cursorRow >= state.windowBottom) {
+    if (state_.cursorRow >= state_.windowBottom) {
         scrollWindow();
-        moveCursor(state.windowBottom, 1);
+        moveCursor(state_.windowBottom, 1);
     } else {
-        moveCursor(static_cast<uint8_t>(state.cursorRow + 1), 1);
+        moveCursor(static_cast<uint8_t>(state_.cursorRow + 1), 1);
     }
 }
 
 void Console::scrollWindow() {
-    run_.platform.video.scrollUp(1, fillAttribute(), static_cast<uint8_t>(state.windowTop - 1), 0,
-                                 static_cast<uint8_t>(state.windowBottom - 1),
-                                 static_cast<uint8_t>(state.width - 1));
+    run_.platform.video.scrollUp(1, fillAttribute(), static_cast<uint8_t>(state_.windowTop - 1), 0,
+                                 static_cast<uint8_t>(state_.windowBottom - 1),
+                                 static_cast<uint8_t>(state_.width - 1));
 }
 
 // Line ends and cursor moves go through the BIOS.
 void Console::moveCursor(uint8_t row, uint8_t column) {
-    state.cursorRow = row;
-    state.cursorColumn = column;
-    const uint8_t shown = column > state.width ? state.width : column;
-    run_.platform.video.setCursorPosition(state.page, static_cast<uint8_t>(row - 1),
+    state_.cursorRow = row;
+    state_.cursorColumn = column;
+    const uint8_t shown = column > state_.width ? state_.width : column;
+    run_.platform.video.setCursorPosition(state_.page, static_cast<uint8_t>(row - 1),
                                           static_cast<uint8_t>(shown - 1));
 }
 
@@ -281,13 +287,39 @@ void Console::moveCursor(uint8_t row, uint8_t column) {
 // wrap is recorded on the last column, so that DOS's own output of a line end
 // starts the next row rather than leaving an empty one.
 void Console::syncBiosCursor() {
-    const uint8_t shown = state.cursorColumn > state.width ? state.width : state.cursorColumn;
-    run_.platform.video.setBiosCursor(state.page, static_cast<uint8_t>(state.cursorRow - 1),
+    const uint8_t shown = state_.cursorColumn > state_.width ? state_.width : state_.cursorColumn;
+    run_.platform.video.setBiosCursor(state_.page, static_cast<uint8_t>(state_.cursorRow - 1),
                                       static_cast<uint8_t>(shown - 1));
 }
 
+void Console::stepBack() {
+    if (state_.cursorColumn > 1) {
+        --state_.cursorColumn;
+    } else if (state_.cursorRow > state_.windowTop) {
+        --state_.cursorRow;
+        state_.cursorColumn = state_.width;
+    }
+    syncBiosCursor();
+}
+
+void Console::displayLineEnd() {
+    prepareDisplay();
+    lineEnd();
+}
+
+void Console::putCursorBack(CursorPosition at) {
+    state_.cursorRow = at.row;
+    state_.cursorColumn = at.column;
+    syncBiosCursor();
+}
+
+void Console::toggleFunctionKeyBar() {
+    state_.barShown = !state_.barShown;
+    drawFunctionKeyRow();
+}
+
 void Console::putText(const Text& text) {
-    ConsoleState& s = state;
+    ConsoleState& s = state_;
     const std::size_t length = text.length();
     bool onePass = !s.outputRedirected && !s.editing && !s.graphics &&
                    s.cursorColumn - 1 + length <= s.width;
@@ -305,8 +337,8 @@ void Console::putText(const Text& text) {
 }
 
 void Console::showLine(const Text& text) {
-    const int column = state.outputRedirected ? state.redirectedColumn : state.cursorColumn;
-    const int room = state.width - column + 1;
+    const int column = state_.outputRedirected ? state_.redirectedColumn : state_.cursorColumn;
+    const int room = state_.width - column + 1;
     if (static_cast<int>(text.length()) > room && column != 1) putChar(lineEndByte);
     putText(text);
     putChar(lineEndByte);
@@ -314,23 +346,23 @@ void Console::showLine(const Text& text) {
 
 void Console::clearScreen() {
     prepareDisplay();
-    run_.platform.video.scrollUp(0, fillAttribute(), static_cast<uint8_t>(state.windowTop - 1), 0,
-                                 static_cast<uint8_t>(state.windowBottom - 1),
-                                 static_cast<uint8_t>(state.width - 1));
-    state.cursorDrawn = false;  // whatever the console drew is gone with the window
+    run_.platform.video.scrollUp(0, fillAttribute(), static_cast<uint8_t>(state_.windowTop - 1), 0,
+                                 static_cast<uint8_t>(state_.windowBottom - 1),
+                                 static_cast<uint8_t>(state_.width - 1));
+    state_.cursorDrawn = false;  // whatever the console drew is gone with the window
     drawFunctionKeyRow();
-    moveCursor(state.windowTop, 1);
+    moveCursor(state_.windowTop, 1);
 }
 
 void Console::drawFunctionKeyRow() {
     prepareDisplay();
     Video& video = run_.platform.video;
-    const uint8_t row = state.rows;
-    if (state.cursorDrawn && state.drawnRow == row) eraseOwnCursor();
-    video.setCursorPosition(state.page, static_cast<uint8_t>(row - 1), 0);
-    video.writeCharAttr(state.page, ' ', state.blankAttribute, state.width);
-    if (state.barShown) {
-        const uint8_t fields = static_cast<uint8_t>(state.width / 8);
+    const uint8_t row = state_.rows;
+    if (state_.cursorDrawn && state_.drawnRow == row) eraseOwnCursor();
+    video.setCursorPosition(state_.page, static_cast<uint8_t>(row - 1), 0);
+    video.writeCharAttr(state_.page, ' ', state_.blankAttribute, state_.width);
+    if (state_.barShown) {
+        const uint8_t fields = static_cast<uint8_t>(state_.width / 8);
         for (uint8_t n = 1; n <= fields; ++n) {
             const uint8_t column = static_cast<uint8_t>(8 * (n - 1) + 1);
             if (n < 10) {
@@ -341,33 +373,34 @@ void Console::drawFunctionKeyRow() {
             }
         }
     }
-    const uint8_t column = state.cursorColumn > state.width ? state.width : state.cursorColumn;
-    video.setCursorPosition(state.page, static_cast<uint8_t>(state.cursorRow - 1),
+    const uint8_t column = state_.cursorColumn > state_.width ? state_.width : state_.cursorColumn;
+    video.setCursorPosition(state_.page, static_cast<uint8_t>(state_.cursorRow - 1),
                             static_cast<uint8_t>(column - 1));
 }
 
 // ---- cells ----------------------------------------------------------------
 
 void Console::putCell(uint8_t row, uint8_t column, uint8_t character) {
-    if (!state.graphics) {
+    if (!state_.graphics) {
         storeRun(row, column, &character, 1);
         return;
     }
     Video& video = run_.platform.video;
-    video.setCursorPosition(state.page, static_cast<uint8_t>(row - 1), static_cast<uint8_t>(column - 1));
-    video.writeCharAttr(state.page, character, state.textAttribute, 1);
+    video.setCursorPosition(state_.page, static_cast<uint8_t>(row - 1),
+                            static_cast<uint8_t>(column - 1));
+    video.writeCharAttr(state_.page, character, state_.textAttribute, 1);
 }
 
 // One pass into display memory. On a CGA each cell waits for a horizontal
 // retrace; once a vertical retrace is seen there is time for all the rest.
 void Console::storeRun(uint8_t row, uint8_t column, const uint8_t* bytes, uint8_t count) {
     Video& video = run_.platform.video;
-    uint16_t offset = static_cast<uint16_t>(
-        state.pageOffset + 2 * ((row - 1) * state.width + (column - 1)));
-    bool atOnce = !state.cga;
+    uint16_t offset =
+        static_cast<uint16_t>(state_.pageOffset + 2 * ((row - 1) * state_.width + (column - 1)));
+    bool atOnce = !state_.cga;
     for (uint8_t i = 0; i < count; ++i) {
         if (!atOnce) atOnce = waitForRetrace();
-        video.storeCell(offset, bytes[i], state.textAttribute);
+        video.storeCell(offset, bytes[i], state_.textAttribute);
         offset = static_cast<uint16_t>(offset + 2);
     }
 }
@@ -390,14 +423,16 @@ bool Console::waitForRetrace() {
     return false;
 }
 
-uint8_t Console::fillAttribute() const { return state.graphics ? 0 : state.blankAttribute; }
+uint8_t Console::fillAttribute() const {
+    return state_.graphics ? 0 : state_.blankAttribute;
+}
 
 // ---- the visible cursor ---------------------------------------------------
 
 void Console::showCursor(bool insertShape) {
     prepareDisplay();
     Video& video = run_.platform.video;
-    ConsoleState& s = state;
+    ConsoleState& s = state_;
     const uint8_t column = s.cursorColumn > s.width ? s.width : s.cursorColumn;
     video.setCursorPosition(s.page, static_cast<uint8_t>(s.cursorRow - 1), static_cast<uint8_t>(column - 1));
     if (s.graphics) {
@@ -417,7 +452,7 @@ void Console::showCursor(bool insertShape) {
 }
 
 void Console::hideCursor() {
-    if (state.graphics) {
+    if (state_.graphics) {
         eraseOwnCursor();
     } else {
         prepareDisplay();
@@ -426,12 +461,13 @@ void Console::hideCursor() {
 }
 
 void Console::eraseOwnCursor() {
-    if (!state.cursorDrawn) return;
+    if (!state_.cursorDrawn) return;
     Video& video = run_.platform.video;
-    video.setCursorPosition(state.page, static_cast<uint8_t>(state.drawnRow - 1),
-                            static_cast<uint8_t>(state.drawnColumn - 1));
-    video.writeCharAttr(state.page, state.drawnGlyph, static_cast<uint8_t>(0x80 | state.textAttribute), 1);
-    state.cursorDrawn = false;
+    video.setCursorPosition(state_.page, static_cast<uint8_t>(state_.drawnRow - 1),
+                            static_cast<uint8_t>(state_.drawnColumn - 1));
+    video.writeCharAttr(state_.page, state_.drawnGlyph,
+                        static_cast<uint8_t>(0x80 | state_.textAttribute), 1);
+    state_.cursorDrawn = false;
     syncBiosCursor();
 }
 

@@ -9,6 +9,7 @@
 // output). Rows and columns here count from 1; the platform's from 0.
 
 #include <cstdint>
+#include <string_view>
 
 #include "text.h"
 
@@ -56,6 +57,14 @@ struct ConsoleState {
     uint32_t savedSpareF0 = 0;
 };
 
+// A place on the display, rows and columns from 1; the column may be
+// width + 1 while a wrap is pending.
+struct CursorPosition {
+    uint8_t row = 1;
+    uint8_t column = 1;
+};
+
+// Only the console writes its state: everyone else asks it to act.
 class Console {
 public:
     constexpr explicit Console(Run& run) : run_(run) {}
@@ -77,11 +86,31 @@ public:
     void testRedirection();
     void restoreConsole();
 
-    // Direct console output (a report, "*Break*", the key prompt) just wrote a
-    // line end: keep the cursor record in step with what DOS wrote.
-    void followDirectLineEnd();
+    // Direct console output (a report, "*Break*", the key prompt), written
+    // by DOS at the BIOS's cursor; the console's record of the cursor then
+    // follows what DOS wrote.
+    void directOutput(std::string_view text);
 
-    ConsoleState state{};
+    // For the line editor. While editing, every byte shows as its glyph and
+    // goes to the display unless both streams are redirected.
+    void beginEditing() { state_.editing = true; }
+    void endEditing() { state_.editing = false; }
+    // One column left, or from column 1 to the last column of the row above;
+    // the display is never scrolled back.
+    void stepBack();
+    // A line end on the display alone, wherever standard output goes.
+    void displayLineEnd();
+    CursorPosition cursor() const { return {state_.cursorRow, state_.cursorColumn}; }
+    void putCursorBack(CursorPosition at);
+    bool wrapPending() const { return state_.cursorColumn > state_.width; }
+    // Ctrl-T: the bar on or off, the row redrawn at once.
+    void toggleFunctionKeyBar();
+
+    uint8_t width() const { return state_.width; }
+    bool outputRedirected() const { return state_.outputRedirected; }
+    bool inputRedirected() const { return state_.inputRedirected; }
+    // The whole record, to be looked at (tests, the fuzz targets).
+    const ConsoleState& state() const { return state_; }
 
 private:
     void prepareDisplay();
@@ -101,6 +130,7 @@ private:
     uint8_t fillAttribute() const;
 
     Run& run_;
+    ConsoleState state_{};
 };
 
 }  // namespace kestrin

@@ -35,21 +35,15 @@ ScannedItem scanTextItem(const uint8_t* line, uint8_t length) {
 
 Text NameInput::promptForText(const Text& prompt) {
     Console& console = run_.console;
-    ConsoleState& state = console.state;
     for (;;) {
         console.putText(prompt);
         console.putChar('?');
         console.putChar(' ');
         editLine();
         console.putChar(13);
-        if (state.outputRedirected && !state.inputRedirected) {
-            // The line end went to standard output; the display's cursor must
-            // still leave the row of the echoed entry. While editing, putChar
-            // sends to the display.
-            state.editing = true;
-            console.putChar(13);
-            state.editing = false;
-        }
+        // The line end went to standard output; the display's cursor must
+        // still leave the row of the echoed entry.
+        if (console.outputRedirected() && !console.inputRedirected()) console.displayLineEnd();
         const ScannedItem scanned = scanTextItem(editor.line, editor.length);
         if (scanned.stop == editor.length) return scanned.item;
         console.putChar(13);
@@ -65,12 +59,12 @@ bool NameInput::keyboardEnhanced() {
 }
 
 Key NameInput::readKey() {
-    if (run_.console.state.inputRedirected) {
+    if (run_.console.inputRedirected()) {
         uint8_t byte = 0;
         const DosResult r = run_.platform.stdio.readInputByte(byte);
         if (!r.ok() || r.value == 0) {
             moveToEndOfLine();
-            run_.console.state.editing = false;
+            run_.console.endEditing();
             run_.lifecycle.raiseFailure(failure::inputPastEndOfFile);
         }
         return keys::characterKey(byte, KeySource::redirected);
@@ -87,14 +81,14 @@ Key NameInput::readKey() {
 }
 
 void NameInput::editLine() {
-    ConsoleState& state = run_.console.state;
+    Console& console = run_.console;
     editor.start();
-    state.editing = true;
-    enhanced_ = state.inputRedirected ? false : keyboardEnhanced();
+    console.beginEditing();
+    enhanced_ = console.inputRedirected() ? false : keyboardEnhanced();
     shownAt_ = 0;
     keepCursorInRow();  // "? " may have ended in the last column
     for (;;) {
-        if (editor.pendingCount > 0 && !state.inputRedirected &&
+        if (editor.pendingCount > 0 && !console.inputRedirected() &&
             !run_.platform.keyboard.keyWaiting(enhanced_))
             place(editor.placePending());
         const Key key = readKey();
@@ -114,7 +108,7 @@ void NameInput::editLine() {
                 return;
             case KeyAction::breakEntry:
                 moveToEndOfLine();
-                state.editing = false;
+                console.endEditing();
                 run_.lifecycle.breakProgram();
             case KeyAction::backDelete:
                 showChange(editor.backDelete());
@@ -159,8 +153,7 @@ void NameInput::editLine() {
                 editor.insertMode = !editor.insertMode;
                 break;
             case KeyAction::toggleBar:
-                state.barShown = !state.barShown;
-                run_.console.drawFunctionKeyRow();
+                console.toggleFunctionKeyBar();
                 break;
             case KeyAction::beep:
                 beep();
@@ -177,15 +170,13 @@ void NameInput::editLine() {
 // gets the whole line, and the line end that follows is made from where the
 // cursor stood when Enter was pressed.
 void NameInput::finishEntry() {
-    ConsoleState& state = run_.console.state;
-    const uint8_t row = state.cursorRow;
-    const uint8_t column = state.cursorColumn;
+    Console& console = run_.console;
+    const CursorPosition enterPressed = console.cursor();
     moveToEndOfLine();
-    state.editing = false;
-    if (state.outputRedirected)
-        for (unsigned i = 0; i < editor.length; ++i) run_.console.putChar(editor.line[i]);
-    state.cursorRow = row;
-    state.cursorColumn = column;
+    console.endEditing();
+    if (console.outputRedirected())
+        for (unsigned i = 0; i < editor.length; ++i) console.putChar(editor.line[i]);
+    console.putCursorBack(enterPressed);
 }
 
 void NameInput::beep() { run_.platform.stdio.directOutput(7); }
@@ -198,8 +189,7 @@ void NameInput::place(const LineChange& change) {
 }
 
 bool NameInput::displayFollows() const {
-    const ConsoleState& state = run_.console.state;
-    return !(state.inputRedirected && state.outputRedirected);
+    return !(run_.console.inputRedirected() && run_.console.outputRedirected());
 }
 
 // Back to the first changed place, the rest of the line shown again, blanks
@@ -214,11 +204,11 @@ void NameInput::showChange(const LineChange& change) {
     keepCursorInRow();
 }
 
-// Left steps only move the cursor record; right steps show the character
-// under the cursor again (a blank past the end of the line).
+// Left steps only move the cursor; right steps show the character under the
+// cursor again (a blank past the end of the line).
 void NameInput::moveDisplayTo(uint8_t index) {
     while (shownAt_ > index) {
-        cursorLeft();
+        run_.console.stepBack();
         --shownAt_;
     }
     while (shownAt_ < index) {
@@ -227,26 +217,12 @@ void NameInput::moveDisplayTo(uint8_t index) {
     }
 }
 
-// One column left, or from column 1 to the last column of the row above; the
-// display is never scrolled back.
-void NameInput::cursorLeft() {
-    ConsoleState& state = run_.console.state;
-    if (state.cursorColumn > 1) {
-        --state.cursorColumn;
-    } else if (state.cursorRow > state.windowTop) {
-        --state.cursorRow;
-        state.cursorColumn = state.width;
-    }
-}
-
 // The typing cursor never stays beyond the last column: the character under
 // it is shown at column 1 of the next row and the cursor steps back onto it.
 void NameInput::keepCursorInRow() {
-    if (!displayFollows()) return;
-    ConsoleState& state = run_.console.state;
-    if (state.cursorColumn <= state.width) return;
+    if (!displayFollows() || !run_.console.wrapPending()) return;
     run_.console.putChar(shownAt_ < editor.length ? editor.line[shownAt_] : ' ');
-    cursorLeft();
+    run_.console.stepBack();
 }
 
 void NameInput::moveToEndOfLine() {

@@ -1,9 +1,10 @@
 #pragma once
 // Name input: the prompt, key reading, the line editor and the item scanner.
 //
-// Relies on the console's putChar, putText, drawFunctionKeyRow, the visible
-// cursor and its cursor record (row, column, width, window top, the
-// redirection and editing flags), on the keyboard's key-waiting test, key
+// Relies on the console's putChar, putText, the visible cursor and the
+// operations it offers the line editor (editing on and off, a step back, a
+// line end on the display, the cursor put back, the function-key bar, the
+// redirection flags), on the keyboard's key-waiting test, key
 // read and enhanced-keyboard bytes, on one-byte reads of standard input, and
 // on direct console output for the beep.
 
@@ -46,7 +47,6 @@ private:
     void place(const LineChange& change);
     void showChange(const LineChange& change);
     void moveDisplayTo(uint8_t index);
-    void cursorLeft();
     void keepCursorInRow();
     void moveToEndOfLine();
     void finishEntry();

@@ -192,7 +192,7 @@ void FileChannels::openDevice(int8_t dev, uint16_t channelNumber, uint8_t modeBy
     FileChannel& ch = slots_[slot].channel;
     ch.mode = FileMode::Output;
     ch.device = dev;
-    ch.width = dev == device::screen ? run_.console.state.width : 255;
+    ch.width = dev == device::screen ? run_.console.width() : 255;
     ch.flags = FileChannel::characterDevice;
     ch.recordLength = defaultOutputLength;
 }

@@ -8,13 +8,20 @@ namespace kestrin {
 
 namespace {
 
-// The 8-character module name of the report, its trailing blank included.
-constexpr std::string_view moduleName = "KESTRIN ";
+// What a report writes between the failure's text and its location: " in ",
+// "module ", the 8-character module name "KESTRIN " with its trailing blank,
+// and " at address ".
+constexpr std::string_view reportMiddle = " in module KESTRIN  at address ";
 
 constexpr uint8_t lowestVersion = 2;   // below it: the DOS 1 way out, writing nothing
 constexpr uint16_t requiredVersion = 2 * 256 + 10;
 constexpr uint8_t versionMessage[] = "\r\nRequires DOS 2.10 or later\r\n";
 constexpr uint8_t crlf[] = {13, 10};
+
+// What a caller of the program can test: 0 only when the drop file was
+// written whole.
+constexpr uint8_t statusDone = 0;
+constexpr uint8_t statusFailed = 1;
 
 constexpr char hexDigit(unsigned value) {
     return "0123456789ABCDEF"[value & 0xF];
@@ -34,7 +41,7 @@ void Lifecycle::startProgram() {
     if (version.major * 256 + version.minor < requiredVersion) {
         currentFailure = FailureState::StartUp;
         run_.platform.stdio.writeOutput(versionMessage, sizeof versionMessage - 1);
-        process.exit(0);
+        process.exit(statusFailed);
     }
 
     for (uint8_t i = 0; i < 3; ++i) {
@@ -98,31 +105,26 @@ void Lifecycle::raiseFailure(FailureCode code) {
 }
 
 void Lifecycle::writeDirect(std::string_view text) {
-    for (char c : text) run_.platform.stdio.directOutput(static_cast<uint8_t>(c));
+    run_.console.directOutput(text);
 }
 
-// DOS wrote the line end itself: the console's record of the cursor follows it.
 void Lifecycle::writeDirectLineEnd() {
-    run_.platform.stdio.directOutput(13);
-    run_.platform.stdio.directOutput(10);
-    run_.console.followDirectLineEnd();
+    run_.console.directOutput("\r\n");
 }
 
 void Lifecycle::reportFailure(FailureCode code) {
     writeDirectLineEnd();
     writeDirect(failureText(code));
-    writeDirect(" in ");
-    writeDirect("module ");
-    writeDirect(moduleName);
-    writeDirect(" at address ");
-    char address[9];
+    writeDirect(reportMiddle);
+    char address[11];
     for (int i = 0; i < 4; ++i) {
         address[i] = hexDigit(location.segment >> (12 - 4 * i));
         address[5 + i] = hexDigit(location.offset >> (12 - 4 * i));
     }
     address[4] = ':';
+    address[9] = 13;
+    address[10] = 10;
     writeDirect(std::string_view(address, sizeof address));
-    writeDirectLineEnd();
 }
 
 void Lifecycle::endProgram() {
@@ -143,10 +145,10 @@ void Lifecycle::terminateRun() {
     terminating_ = true;
     run_.files.closeAll();
 
-    const ConsoleState& console = run_.console.state;
+    const Console& console = run_.console;
     const bool askForKey = currentFailure == FailureState::Numbered ||
                            currentFailure == FailureState::Break;
-    if (askForKey && !console.inputRedirected && !console.outputRedirected) exitKeyPrompt();
+    if (askForKey && !console.inputRedirected() && !console.outputRedirected()) exitKeyPrompt();
 
     run_.console.restoreConsole();
 
@@ -154,7 +156,7 @@ void Lifecycle::terminateRun() {
     if (breakCheckingSaved_) process.setCtrlBreakChecking(savedBreakChecking_);
     if (handlersInstalled_)
         for (uint8_t i = 3; i-- > 0;) process.setVector(handlerVectors[i], savedVectors_[i]);
-    process.exit(0);
+    process.exit(currentFailure == FailureState::None ? statusDone : statusFailed);
     __builtin_unreachable();  // a virtual call loses its noreturn
 }
 

@@ -2,9 +2,9 @@
 // Start-up, failure reporting and termination: the program's only way out.
 //
 // Relies on the platform's process services (version, memory, environment,
-// vectors, Ctrl-Break setting, exit), on direct console output, the keyboard
-// flush and the key read of standard I/O, on the console's set-up, restore and
-// line-end bookkeeping, and on the file service's closeAll.
+// vectors, Ctrl-Break setting, exit), on the keyboard flush and the key read
+// of standard I/O, on the console's set-up, restore and direct output (which
+// keeps its cursor in step), and on the file service's closeAll.
 
 #include <cstdint>
 #include <string_view>

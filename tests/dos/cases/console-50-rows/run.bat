@@ -50,6 +50,6 @@ echo line 48 of the screen before the run
 echo line 49 of the screen before the run
 echo line 50 of the screen before the run
 D:\KEYS KEYS.TXT D:\KESTRIN.COM C:\BBS\
-if errorlevel 1 echo nonzero> STATUS.TXT
-if not errorlevel 1 echo zero> STATUS.TXT
+if errorlevel 1 echo nonzero>> STATUS.TXT
+if not errorlevel 1 echo zero>> STATUS.TXT
 D:\SCRDUMP SCREEN.DMP

@@ -1,6 +1,6 @@
 D:\VMODE 13
 D:\KEYS KEYS.TXT D:\KESTRIN.COM C:\BBS\
-if errorlevel 1 echo nonzero> STATUS.TXT
-if not errorlevel 1 echo zero> STATUS.TXT
+if errorlevel 1 echo nonzero>> STATUS.TXT
+if not errorlevel 1 echo zero>> STATUS.TXT
 D:\CHARDUMP SCREEN.DMP
 D:\VMODE T

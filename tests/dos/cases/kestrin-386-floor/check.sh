@@ -1,5 +1,5 @@
-# The refused runs ended before anything else ran, and the unpatched program
-# went on past the test on this 386+. The code up to the 386 path uses only
+# The refused runs ended with status 1 before anything else ran, and the
+# unpatched program went on past the test on this 386+. The code up to the 386 path uses only
 # 8086 instructions: no operand or address size prefix, no 0Fh opcode, none
 # of the 186/286 additions.
 grep -q "What name" "$RESULT/NEW/O386.TXT" && [ -f "$RESULT/NEW/DOOR.SYS" ] || { echo "the 386 run did not get to the prompt"; exit 1; }

@@ -1,4 +1,4 @@
 D:\KEYS KEYS.TXT D:\KESTRIN.COM C:\NODIR\
-if errorlevel 1 echo nonzero> STATUS.TXT
-if not errorlevel 1 echo zero> STATUS.TXT
+if errorlevel 1 echo nonzero>> STATUS.TXT
+if not errorlevel 1 echo zero>> STATUS.TXT
 D:\SCRDUMP SCREEN.DMP

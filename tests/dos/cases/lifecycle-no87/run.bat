@@ -1,6 +1,6 @@
 set NO87=Coprocessor off
 KESTRIN C:\BBS\ < IN.TXT > OUT.TXT
-if errorlevel 1 echo nonzero> STATUS.TXT
-if not errorlevel 1 echo zero> STATUS.TXT
+if errorlevel 1 echo nonzero>> STATUS.TXT
+if not errorlevel 1 echo zero>> STATUS.TXT
 set NO87=
 KESTRIN C:\BBS\ < IN.TXT > OUT2.TXT
