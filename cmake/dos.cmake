@@ -133,4 +133,8 @@ if(KESTRIN_DOS)
             ${KESTRIN_DOS_PLATFORM_OBJECTS} ${KESTRIN_DOS_CORE_OBJECTS})
   add_custom_target(dos_core ALL DEPENDS ${KESTRIN_DOS_HEADER_OBJECTS} ${KESTRIN_DOS_CORE_OBJECTS})
   add_custom_target(kestrin_com ALL DEPENDS ${KESTRIN_COM})
+  # Both targets list the core objects; with the Makefile generator each
+  # would run their rules, at the same time under -j. Ordered, the second
+  # finds them made.
+  add_dependencies(kestrin_com dos_core)
 endif()
