@@ -26,7 +26,9 @@ if ((${#missing[@]})); then
   fi
 fi
 
-jobs=$(nproc)
+# KESTRIN_JOBS caps the parallel jobs of every build (default: all cores).
+export KESTRIN_JOBS=${KESTRIN_JOBS:-$(nproc)}
+jobs=$KESTRIN_JOBS
 cmake --preset default >/dev/null
 cmake --build --preset default -j"$jobs"
 # A short run of each fuzz target (clang, ASan + UBSan); fuzz/run.sh 600 is a long one.

@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-5}
 cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz -j"$(nproc)" >/dev/null
+cmake --build --preset fuzz -j"${KESTRIN_JOBS:-$(nproc)}" >/dev/null
 rm -rf build-fuzz/findings build-fuzz/logs
 mkdir -p build-fuzz/findings build-fuzz/logs
 pids=()

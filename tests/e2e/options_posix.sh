@@ -11,7 +11,7 @@ trap 'rm -rf "$work"' EXIT
 cd "$work"
 
 python3 - "$kestrin" <<'PY'
-import fcntl, os, pty, subprocess, sys, termios, threading
+import fcntl, os, pty, select, subprocess, sys, termios, threading
 kestrin = sys.argv[1]
 failures = []
 
@@ -34,21 +34,23 @@ def run(args, stdin=b"", cwd="."):
     p = subprocess.Popen([kestrin] + args, cwd=cwd, stdin=subprocess.PIPE,
                          stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                          preexec_fn=own_session)
-    os.close(slave)
+    # The slave stays open here until the end: were the run's own descriptors
+    # the last, its exit would hang up the terminal and could take bytes not
+    # yet read with it.
     shown = []
-    def drain():  # read as it comes, so that a run drawing its screen never blocks
+    finished = threading.Event()
+    def drain():  # reads as it comes, so that a run drawing its screen never blocks
         while True:
-            try:
-                chunk = os.read(master, 4096)
-            except OSError:  # EIO: no process holds the terminal any more
+            if select.select([master], [], [], 0.05)[0]:
+                shown.append(os.read(master, 4096))
+            elif finished.is_set():
                 return
-            if not chunk:
-                return
-            shown.append(chunk)
     reader = threading.Thread(target=drain)
     reader.start()
     out, err = p.communicate(stdin, timeout=20)
-    reader.join(timeout=5)
+    finished.set()
+    reader.join()
+    os.close(slave)
     os.close(master)
     return p.returncode, out, err, b"".join(shown)
 

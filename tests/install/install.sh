@@ -13,11 +13,20 @@ src=$(realpath "$1")
 work=$(mktemp -d -t kiXXXXXX)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
-jobs=$(nproc)
+jobs=${KESTRIN_JOBS:-$(nproc)}
 started=$SECONDS
 
+# The tree as a fresh clone would have it, with the working changes: what git
+# tracks or would track (no build folders, no config.qdr or DOOR.SYS of a
+# run in the tree); without git, everything but those.
 mkdir "$work/tree"
-tar -C "$src" --exclude='./build*' --exclude=./.git -cf - . | tar -C "$work/tree" -xf -
+if git -C "$src" rev-parse --show-toplevel > /dev/null 2>&1; then
+  (cd "$src" && git ls-files -z -co --exclude-standard | tar --null -T - --ignore-failed-read -cf - 2>/dev/null)
+else
+  tar -C "$src" --exclude='./build*' --exclude=./.git --exclude=./config.qdr --exclude=./CONFIG.QDR \
+    --exclude=./DOOR.SYS -cf - .
+fi | tar -C "$work/tree" -xf -
+[ -f "$work/tree/CMakeLists.txt" ] || fail "no copy of the tree"
 
 # Runs of kestrin are given no terminal (setsid), so that they draw on none.
 # A run of an installed or built kestrin in a new game folder: 179 bytes +
