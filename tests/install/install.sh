@@ -100,6 +100,7 @@ for field in Package=kestrin Version=1.01 Architecture=amd64 Section=utils; do
 done
 [ "$(dpkg-deb -f "$deb" Description | wc -l)" -gt 3 ] || fail "no extended description"
 lintian_out=$(lintian --fail-on error,warning "$deb" 2>&1) || fail "lintian: $lintian_out"
+lintian_out=$(grep -v '^running with root privileges' <<< "$lintian_out" || true)
 dpkg-deb -x "$deb" "$work/root"
 "$work/root/usr/bin/kestrin" --help | grep -q '^Usage: kestrin' || fail "packaged --help"
 runs_the_job "$work/root/usr/bin/kestrin"
