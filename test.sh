@@ -1,11 +1,16 @@
 #!/usr/bin/env bash
 # Builds every target (the native program, the simulated PC, KESTRIN.COM) and
 # runs every test: host tests under AddressSanitizer and UBSan, end-to-end
-# runs of the native program, and DOSBox runs of KESTRIN.COM.
+# runs of the native program, DOSBox runs of KESTRIN.COM, and the install
+# test (fresh builds in a scratch copy, cmake --install, the .deb, lintian).
+# Warnings are errors here (the presets set KESTRIN_WERROR).
 set -euo pipefail
 cd "$(dirname "$0")"
 
-packages=(cmake g++ g++-multilib libgtest-dev dosbox mtools dosfstools tmux python3 clang libclang-rt-14-dev)
+# The install test needs man-db, file and dpkg-dev (CPack's dependency list)
+# and lintian.
+packages=(cmake g++ g++-multilib libgtest-dev dosbox mtools dosfstools tmux python3 clang libclang-rt-14-dev
+  man-db file dpkg-dev lintian)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
@@ -21,7 +26,9 @@ if ((${#missing[@]})); then
   fi
 fi
 
-jobs=$(nproc)
+# KESTRIN_JOBS caps the parallel jobs of every build (default: all cores).
+export KESTRIN_JOBS=${KESTRIN_JOBS:-$(nproc)}
+jobs=$KESTRIN_JOBS
 cmake --preset default >/dev/null
 cmake --build --preset default -j"$jobs"
 # A short run of each fuzz target (clang, ASan + UBSan); fuzz/run.sh 600 is a long one.

@@ -23,11 +23,23 @@ set(KESTRIN_DOS_FRAME_LIMIT 4096)
 # the deepest point, DOS's and the BIOS's own use of the program's stack).
 set(KESTRIN_DOS_STACK_LIMIT 8192)
 
+# The DOS objects need GCC (its -m16 code, its flags), whichever compiler
+# builds the host code.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  set(KESTRIN_DOS_CXX_DEFAULT ${CMAKE_CXX_COMPILER})
+else()
+  find_program(KESTRIN_DOS_CXX_DEFAULT NAMES g++ NO_CACHE)
+endif()
+set(KESTRIN_DOS_CXX "${KESTRIN_DOS_CXX_DEFAULT}" CACHE FILEPATH "GCC for the 16-bit DOS code")
+
 # Can this compiler produce 16-bit code with headers (g++-multilib)?
-execute_process(
-  COMMAND ${CMAKE_CXX_COMPILER} -m16 -ffreestanding -x c++ -std=c++20 -fsyntax-only -
-  INPUT_FILE ${CMAKE_CURRENT_LIST_DIR}/dos_probe.cpp
-  RESULT_VARIABLE KESTRIN_DOS_PROBE OUTPUT_QUIET ERROR_QUIET)
+set(KESTRIN_DOS_PROBE 1)
+if(KESTRIN_DOS_CXX)
+  execute_process(
+    COMMAND ${KESTRIN_DOS_CXX} -m16 -ffreestanding -x c++ -std=c++20 -fsyntax-only -
+    INPUT_FILE ${CMAKE_CURRENT_LIST_DIR}/dos_probe.cpp
+    RESULT_VARIABLE KESTRIN_DOS_PROBE OUTPUT_QUIET ERROR_QUIET)
+endif()
 if(KESTRIN_DOS_PROBE EQUAL 0)
   set(KESTRIN_DOS ON)
 else()
@@ -45,7 +57,7 @@ function(kestrin_dos_compile source out_var)
   set(object ${KESTRIN_DOS_DIR}/obj/${objname}.o)
   add_custom_command(OUTPUT ${object}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${KESTRIN_DOS_DIR}/obj
-    COMMAND ${CMAKE_CXX_COMPILER} ${KESTRIN_DOS_FLAGS} -I${CMAKE_SOURCE_DIR}/src
+    COMMAND ${KESTRIN_DOS_CXX} ${KESTRIN_DOS_FLAGS} -I${CMAKE_SOURCE_DIR}/src
             -MD -MF ${object}.d -c ${source} -o ${object}
     DEPENDS ${source}
     DEPFILE ${object}.d
@@ -121,4 +133,8 @@ if(KESTRIN_DOS)
             ${KESTRIN_DOS_PLATFORM_OBJECTS} ${KESTRIN_DOS_CORE_OBJECTS})
   add_custom_target(dos_core ALL DEPENDS ${KESTRIN_DOS_HEADER_OBJECTS} ${KESTRIN_DOS_CORE_OBJECTS})
   add_custom_target(kestrin_com ALL DEPENDS ${KESTRIN_COM})
+  # Both targets list the core objects; with the Makefile generator each
+  # would run their rules, at the same time under -j. Ordered, the second
+  # finds them made.
+  add_dependencies(kestrin_com dos_core)
 endif()

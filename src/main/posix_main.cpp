@@ -2,8 +2,10 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "platform/posix/posix_pc.h"
 #include "platform/posix/posix_tty.h"
@@ -12,34 +14,92 @@
 namespace {
 
 constexpr char usage[] =
-    "Usage: kestrin [prefix]\n"
+    "Usage: kestrin [--] [prefix]\n"
     "Asks the player's name and writes the drop file Door.Sys at the prefix,\n"
     "with the sysop's name from config.qdr in the current directory.\n"
-    "  --help     show this text\n"
-    "  --version  show the version\n";
-constexpr char version[] = "kestrin 1.01\n";
+    "  -h, --help     show this text\n"
+    "  -V, --version  show the version\n"
+    "  --             end of options: what follows is the prefix\n";
+constexpr char version[] = "kestrin " KESTRIN_VERSION "\n";
 
-// Only as the single argument, exactly so: anything else is the prefix.
-bool answeredOption(int argc, char** argv) {
-    if (argc != 2) return false;
-    const char* text = nullptr;
-    if (std::strcmp(argv[1], "--help") == 0) text = usage;
-    if (std::strcmp(argv[1], "--version") == 0) text = version;
-    if (!text) return false;
-    for (std::size_t done = 0, n = std::strlen(text); done < n;) {
-        ssize_t w = ::write(1, text + done, n - done);
-        if (w <= 0) break;
+enum class Action { Run, Help, Version, UsageError };
+
+struct CommandLine {
+    Action action = Action::Run;
+    std::string error;  // for UsageError: the line for standard error
+};
+
+// Shown in an error line: control bytes become '?', so the line stays one line.
+std::string printable(const char* argument) {
+    std::string shown;
+    for (const char* p = argument; *p; ++p) {
+        const auto c = static_cast<unsigned char>(*p);
+        shown += c < 32 || c == 127 ? '?' : *p;
+    }
+    return shown;
+}
+
+// -h/--help and -V/--version alone answer; the first "--" ends the options
+// and is taken out of argv, so that the arguments after it are the prefix
+// whatever they begin with; any other argument before it that begins with
+// '-' is a usage error. The prefix is what remains of argv, as DOS's tail.
+CommandLine parseCommandLine(int& argc, char** argv) {
+    CommandLine result;
+    for (int i = 1; i < argc; ++i) {
+        const char* a = argv[i];
+        if (std::strcmp(a, "--") == 0) {
+            for (int j = i; j + 1 <= argc; ++j) argv[j] = argv[j + 1];
+            --argc;
+            return result;
+        }
+        if (a[0] != '-') continue;
+        Action answer = Action::UsageError;
+        if (std::strcmp(a, "-h") == 0 || std::strcmp(a, "--help") == 0) answer = Action::Help;
+        if (std::strcmp(a, "-V") == 0 || std::strcmp(a, "--version") == 0) answer = Action::Version;
+        if (answer == Action::UsageError) {
+            result.error = "kestrin: unknown option " + printable(a) + " (see kestrin --help)\n";
+        } else if (argc != 2) {
+            result.error = "kestrin: " + printable(a) + " takes no other arguments (see kestrin --help)\n";
+            answer = Action::UsageError;
+        }
+        result.action = answer;
+        return result;
+    }
+    return result;
+}
+
+bool writeAll(int fd, const char* text, std::size_t n) {
+    for (std::size_t done = 0; done < n;) {
+        const ssize_t w = ::write(fd, text + done, n - done);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) return false;
         done += static_cast<std::size_t>(w);
     }
     return true;
 }
 
+// The answer to an option: status 0, 1 when its text could not be written,
+// 2 for a usage error. No file and no terminal is touched.
+int answerOption(const CommandLine& line) {
+    if (line.action == Action::UsageError) {
+        writeAll(2, line.error.data(), line.error.size());
+        return 2;
+    }
+    const char* text = line.action == Action::Help ? usage : version;
+    if (writeAll(1, text, std::strlen(text))) return 0;
+    const std::string error = std::string("kestrin: write error: ") + std::strerror(errno) + "\n";
+    writeAll(2, error.data(), error.size());
+    return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    const CommandLine line = parseCommandLine(argc, argv);
+    if (line.action != Action::Run) return answerOption(line);
+
     // Before anything touches the terminal, so that every way out puts it back.
     kestrin::posix::PosixProcess::installSignalHandlers();
-    if (answeredOption(argc, argv)) return 0;
     std::atexit(kestrin::posix::PosixTty::restore);
 
     static kestrin::posix::PosixPc pc(argc, argv);

@@ -263,7 +263,10 @@ void PosixDisplay::position(int row, int column) {
     out_ += "\x1b[";
     if (row != 0 || column != 0) {
         out_ += std::to_string(row + 1);
-        if (column != 0) out_ += ";" + std::to_string(column + 1);
+        if (column != 0) {
+            out_ += ';';
+            out_ += std::to_string(column + 1);
+        }
     }
     out_ += "H";
     terminalRow_ = row;

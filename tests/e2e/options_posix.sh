@@ -1,0 +1,114 @@
+#!/usr/bin/env bash
+# The native program's command line: -h/--help and -V/--version alone answer;
+# "--" ends the options; any other argument that begins with '-' is a usage
+# error. Each run has a pseudo-terminal of its own as its controlling
+# terminal (a new session), so that a run which uses the terminal shows up
+# whether the test runs at a terminal, in the background or in CI.
+set -euo pipefail
+kestrin=$(realpath "$1")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+
+python3 - "$kestrin" <<'PY'
+import fcntl, os, pty, select, subprocess, sys, termios, threading
+kestrin = sys.argv[1]
+failures = []
+
+def check(ok, what):
+    print(("ok   " if ok else "FAIL ") + what)
+    if not ok:
+        failures.append(what)
+
+def run(args, stdin=b"", cwd="."):
+    """Runs kestrin with a fresh pseudo-terminal as its controlling terminal,
+    standard input from a pipe and standard output and error collected.
+    Returns (status, stdout, stderr, bytes the terminal got)."""
+    master, slave = pty.openpty()
+    tty_name = os.ttyname(slave)
+    def own_session():
+        os.setsid()
+        fd = os.open(tty_name, os.O_RDWR)
+        fcntl.ioctl(fd, termios.TIOCSCTTY, 0)
+        os.close(fd)
+    p = subprocess.Popen([kestrin] + args, cwd=cwd, stdin=subprocess.PIPE,
+                         stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                         preexec_fn=own_session)
+    # The slave stays open here until the end: were the run's own descriptors
+    # the last, its exit would hang up the terminal and could take bytes not
+    # yet read with it.
+    shown = []
+    finished = threading.Event()
+    def drain():  # reads as it comes, so that a run drawing its screen never blocks
+        while True:
+            if select.select([master], [], [], 0.05)[0]:
+                shown.append(os.read(master, 4096))
+            elif finished.is_set():
+                return
+    reader = threading.Thread(target=drain)
+    reader.start()
+    out, err = p.communicate(stdin, timeout=20)
+    finished.set()
+    reader.join()
+    os.close(slave)
+    os.close(master)
+    return p.returncode, out, err, b"".join(shown)
+
+def fresh(name):
+    os.makedirs(name)
+    return name
+
+# Answered options: status 0, the text on standard output, nothing else.
+for i, (args, first) in enumerate([
+        (["-h"], b"Usage: kestrin"), (["--help"], b"Usage: kestrin"),
+        (["-V"], b"kestrin 1.01\n"), (["--version"], b"kestrin 1.01\n")]):
+    d = fresh(f"answer{i}")
+    status, out, err, shown = run(args, b"Ace\n", d)
+    what = " ".join(args)
+    check(status == 0 and out.startswith(first), f"{what}: status {status}, {out[:20]!r}")
+    check(err == b"" and shown == b"", f"{what}: no error, terminal untouched ({err!r}, {shown[:20]!r})")
+    check(os.listdir(d) == [], f"{what}: no file touched: {os.listdir(d)}")
+
+# Usage errors: status 2, one line on standard error naming the program and
+# the option, no file touched, nothing on the terminal, standard input unread.
+for i, (args, named) in enumerate([
+        (["-x"], b"-x"),
+        (["--hel"], b"--hel"),
+        (["--help=1"], b"--help=1"),
+        (["--help", "x"], b"--help"),
+        (["x/", "--help"], b"--help"),
+        (["-h", "-V"], b"-h"),
+        (["bbs/", "-q"], b"-q"),
+        (["-"], b"-"),
+        (["-\n\x1b[2J"], b"-??[2J"),
+        ]):
+    d = fresh(f"usage{i}")
+    status, out, err, shown = run(args, b"Ace\n", d)
+    what = repr(args)
+    check(status == 2, f"{what}: status {status}")
+    check(out == b"" and shown == b"", f"{what}: nothing on standard output or the terminal")
+    check(err.startswith(b"kestrin: ") and err.count(b"\n") == 1 and err.endswith(b"\n")
+          and named in err, f"{what}: one line naming it: {err!r}")
+    check(os.listdir(d) == [], f"{what}: no file touched: {os.listdir(d)}")
+
+# "--" ends the options: what follows is the prefix, even with a leading '-'
+# (the prefix is upper-cased, as DOS's command tail).
+for i, (args, made) in enumerate([
+        (["--", "-h"], "-HDOOR.SYS"),
+        (["--"], "DOOR.SYS"),
+        (["--", "--"], "--DOOR.SYS"),
+        (["--", "-save/"], "-save/DOOR.SYS"),
+        ]):
+    d = fresh(f"prefix{i}")
+    os.makedirs(os.path.join(d, "-save"))
+    status, out, err, shown = run(args, b"Ace\n", d)
+    what = repr(args)
+    check(status == 0 and err == b"", f"{what}: status {status}, {err!r}")
+    check(shown != b"", f"{what}: the run drew on its terminal")
+    path = os.path.join(d, made)
+    check(os.path.isfile(path) and open(path, "rb").read().split(b"\r\n")[9] == b"Ace",
+          f"{what}: drop file {made} with the name ({sorted(os.listdir(d))})")
+
+sys.exit(1 if failures else 0)
+PY
+echo "options_posix: ok"
