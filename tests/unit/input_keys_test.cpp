@@ -10,10 +10,23 @@
 #include <string>
 
 #include "platform/sim/sim_keyboard.h"
+#include "platform/sim/sim_pc.h"
 #include "services/console/keys.h"
 
 namespace kestrin {
 namespace {
+
+namespace fs = std::filesystem;
+
+fs::path casesFolder() {
+    const std::string here = __FILE__;
+    return here.substr(0, here.rfind("/unit/")) + "/dos/cases";
+}
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
 
 using A = KeyAction;
 
@@ -167,11 +180,8 @@ TEST(KeyStrings, PauseHoldsBackTheNextKey) {
 // so no case still uses a spelling that KEYS would refuse; the one case that
 // shows KEYS refusing a name has the sim refuse it too.
 TEST(KeyStrings, EveryCaseKeyFileReads) {
-    namespace fs = std::filesystem;
-    std::string here = __FILE__;
-    const fs::path cases = here.substr(0, here.rfind("/unit/")) + "/dos/cases";
     int keyFiles = 0;
-    for (const auto& entry : fs::directory_iterator(cases)) {
+    for (const auto& entry : fs::directory_iterator(casesFolder())) {
         std::ifstream bat(entry.path() / "run.bat");
         for (std::string line; std::getline(bat, line);) {
             std::istringstream words(line);
@@ -183,8 +193,7 @@ TEST(KeyStrings, EveryCaseKeyFileReads) {
             for (const auto& f : fs::directory_iterator(entry.path() / "drive"))
                 if (strcasecmp(f.path().filename().c_str(), keyFile.c_str()) == 0) found = f.path();
             ASSERT_FALSE(found.empty()) << "no such file in drive/";
-            std::ifstream in(found, std::ios::binary);
-            const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            const std::string text = readFile(found);
             if (entry.path().filename() == "keys-unknown-name")
                 EXPECT_THROW(sim::keys(text, true), std::invalid_argument);
             else
@@ -193,6 +202,30 @@ TEST(KeyStrings, EveryCaseKeyFileReads) {
         }
     }
     EXPECT_GT(keyFiles, 0) << "no case runs KEYS: the search looks in the wrong place";
+}
+
+// The DOSBox input cases' key files, typed on the sim as KEYS types them
+// (ahead, but for the key after <Pause>), give the screen each case expects
+// of KESTRIN.COM.
+TEST(KeyStrings, DosInputCasesShowTheirScreenOnTheSim) {
+    for (const char* name : {"input-editing", "input-break"}) {
+        SCOPED_TRACE(name);
+        const fs::path folder = casesFolder() / name;
+        std::istringstream screen(readFile(folder / "screen.txt"));
+        std::string size;
+        std::getline(screen, size);
+        ASSERT_EQ(size, "80x25");
+
+        sim::SimPc pc(80, 25);
+        pc.files.files["C:\\CONFIG.QDR"].bytes = std::string(204, ' ');
+        pc.keyboard.type(readFile(folder / "drive" / "K.TXT"), true);
+        ASSERT_EQ(pc.run(), 0);
+        EXPECT_TRUE(pc.keyboard.keys.empty());  // every key was read
+        int row = 1;
+        for (std::string want; std::getline(screen, want); ++row)
+            EXPECT_EQ(pc.display.rowText(row), want) << "row " << row;
+        for (; row <= 25; ++row) EXPECT_EQ(pc.display.rowText(row), "") << "row " << row;
+    }
 }
 
 TEST(SimKeys, ArrivalAndExhaustion) {
