@@ -125,8 +125,8 @@ static_assert(functionKey(12, alt) == 0x8C00 && functionKey(1, shift) == 0x5400)
 //   cursor = Up | Down | Left | Right | Home | End | PgUp | PgDn | Ins | Del
 //
 // Pause is not a key: the key after it is not typed ahead but arrives only
-// once the program finds no key waiting (the keys after that one follow at
-// once, as typed ahead).
+// once the program finds no key waiting; where the rest are typed ahead, the
+// keys after that one follow at once.
 
 struct KeyToken {
     enum Kind : uint8_t { key, pause, lineEnd, unknownName, unclosed };
@@ -158,10 +158,9 @@ struct NamedWord {
 };
 
 inline constexpr NamedWord namedWords[] = {
-    {"Enter", enter},          {"Esc", escape},     {"Tab", tab},
-    {"BS", backspace},         {"Break", ctrlBreak}, {"lt", keyWord(0x33, '<')},
-    {"gt", keyWord(0x34, '>')}, {"S-Tab", shiftTab}, {"C-Enter", ctrlEnter},
-    {"C-BS", ctrlBackspace},   {"C-2", ctrl2},      {"C-PrtSc", ctrlPrtSc},
+    {"Enter", enter},       {"Esc", escape},       {"Tab", tab},        {"BS", backspace},
+    {"Break", ctrlBreak},   {"lt", asciiKey('<')}, {"gt", asciiKey('>')}, {"S-Tab", shiftTab},
+    {"C-Enter", ctrlEnter}, {"C-BS", ctrlBackspace}, {"C-2", ctrl2},    {"C-PrtSc", ctrlPrtSc},
 };
 
 inline constexpr const char* cursorNames[] = {"Up",  "Down", "Left", "Right", "Home",
@@ -175,39 +174,41 @@ constexpr unsigned functionNumber(const char* s, unsigned n) {
     return static_cast<unsigned>(10 + s[2] - '0');
 }
 
-// The word of a key name; false when there is no key of that name.
-constexpr bool wordOfName(const char* s, unsigned n, uint16_t& word) {
+// The word of a key name, -1 when there is no key of that name.
+constexpr int32_t wordOfName(const char* s, unsigned n) {
     for (const NamedWord& k : namedWords)
-        if (sameName(s, n, k.name)) return word = k.word, true;
+        if (sameName(s, n, k.name)) return k.word;
     uint8_t modifiers = 0;
     if (n > 2 && s[1] == '-') {
         modifiers = s[0] == 'S' ? shift : s[0] == 'C' ? ctrl : s[0] == 'A' ? alt : 0;
-        if (modifiers == 0) return false;
+        if (modifiers == 0) return -1;
         s += 2;
         n -= 2;
     }
-    if (const unsigned f = functionNumber(s, n)) return word = functionKey(f, modifiers), true;
-    if (modifiers != shift)
+    if (const unsigned f = functionNumber(s, n)) return functionKey(f, modifiers);
+    if (modifiers != shift)  // Shift alone makes no word of its own on the grey keys
         for (unsigned i = 0; i < sizeof cursorNames / sizeof cursorNames[0]; ++i)
-            if (sameName(s, n, cursorNames[i]))
-                return word = cursorKey(static_cast<CursorKey>(i), modifiers), true;
+            if (sameName(s, n, cursorNames[i])) return cursorKey(static_cast<CursorKey>(i), modifiers);
     if (n == 1 && modifiers == ctrl) {
         const uint8_t c = static_cast<uint8_t>(s[0]);
         const uint8_t letter = static_cast<uint8_t>(c | 0x20);
         if ((letter >= 'a' && letter <= 'z') || c == '\\' || c == ']' || c == '^' || c == '_')
-            return word = asciiKey(static_cast<uint8_t>(c & 0x1F)), true;
+            return asciiKey(static_cast<uint8_t>(c & 0x1F));
     }
-    if (n == 1 && modifiers == alt) return (word = altKey(static_cast<uint8_t>(s[0]))) != 0;
+    if (n == 1 && modifiers == alt) {
+        const uint16_t word = altKey(static_cast<uint8_t>(s[0]));
+        return word != 0 ? word : -1;
+    }
     if (modifiers == 0 && n == 6 && s[0] == '0' && s[1] == 'x') {
-        unsigned value = 0;
+        int32_t value = 0;
         for (unsigned i = 2; i < 6; ++i) {
             const int d = hexDigit(s[i]);
-            if (d < 0) return false;
-            value = value << 4 | static_cast<unsigned>(d);
+            if (d < 0) return -1;
+            value = value << 4 | d;
         }
-        return word = static_cast<uint16_t>(value), true;
+        return value;
     }
-    return false;
+    return -1;
 }
 
 }  // namespace detail
@@ -222,12 +223,10 @@ constexpr KeyToken readKeyToken(const char* s, unsigned size) {
     while (close < size && s[close] != '>') ++close;
     if (close >= size) return KeyToken{KeyToken::unclosed, 0, size};
     const unsigned n = close - 1;
-    KeyToken t{KeyToken::key, 0, close + 1};
-    if (detail::sameName(s + 1, n, "Pause"))
-        t.kind = KeyToken::pause;
-    else if (!detail::wordOfName(s + 1, n, t.word))
-        t.kind = KeyToken::unknownName;
-    return t;
+    if (detail::sameName(s + 1, n, "Pause")) return KeyToken{KeyToken::pause, 0, close + 1};
+    const int32_t word = detail::wordOfName(s + 1, n);
+    if (word < 0) return KeyToken{KeyToken::unknownName, 0, close + 1};
+    return KeyToken{KeyToken::key, static_cast<uint16_t>(word), close + 1};
 }
 
 namespace detail {
