@@ -1,7 +1,9 @@
 #pragma once
 // BIOS key words (scan code high, character byte low) as int 16h function 00h
-// gives them on a US layout, for the platforms that have to make them up: the
-// POSIX terminal decoder and the sim's symbolic key strings.
+// gives them on a US layout, for whatever has to make them up: the POSIX
+// terminal decoder, and the key strings of the tests, which the sim's
+// keyboard and the DOS KEYS helper both read. Freestanding, so that the DOS
+// helpers can use it.
 
 #include <cstdint>
 
@@ -102,5 +104,146 @@ constexpr uint16_t functionKey(unsigned n, uint8_t modifiers) {
 static_assert(asciiKey('a') == 0x1E61 && asciiKey(3) == 0x2E03);
 static_assert(cursorKey(CursorKey::left, ctrl) == 0x7300);
 static_assert(functionKey(12, alt) == 0x8C00 && functionKey(1, shift) == 0x5400);
+
+// Key strings: one notation for a sequence of keys, read the same by the
+// sim's keyboard and by KEYS under DOSBox, so that a sequence written for the
+// one runs unchanged on the other.
+//
+//   string = (character | line-end | "<" name ">")*
+//   character  any byte but "<", CR and LF: that byte with its US-layout
+//              scan code (scan 0 for a byte outside printable ASCII)
+//   line-end   CR or LF: not a key, so that a long key file can be broken
+//              into lines (a raw 000Dh is <0x000D>)
+//   name = Enter | Esc | Tab | BS | Break (the word 0000h) | lt | gt
+//        | cursor | C-cursor | A-cursor
+//        | F1..F12 | S-Fn | C-Fn | A-Fn
+//        | S-Tab | C-Enter | C-BS | C-2 | C-PrtSc
+//        | C-letter | C-\ | C-] | C-^ | C-_       (letters in either case)
+//        | A-letter | A-digit | A-- | A-=
+//        | 0xHHHH                                 (any word, 4 hex digits)
+//        | Pause
+//   cursor = Up | Down | Left | Right | Home | End | PgUp | PgDn | Ins | Del
+//
+// Pause is not a key: the key after it is not typed ahead but arrives only
+// once the program finds no key waiting; where the rest are typed ahead, the
+// keys after that one follow at once.
+
+struct KeyToken {
+    enum Kind : uint8_t { key, pause, lineEnd, unknownName, unclosed };
+    Kind kind = key;
+    uint16_t word = 0;
+    unsigned length = 0;  // the bytes of the string it spans
+};
+
+namespace detail {
+
+constexpr bool sameName(const char* s, unsigned n, const char* name) {
+    unsigned i = 0;
+    for (; i < n && name[i] != 0; ++i)
+        if (s[i] != name[i]) return false;
+    return i == n && name[i] == 0;
+}
+
+// 0 to 15 for a hex digit, -1 otherwise.
+constexpr int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+struct NamedWord {
+    const char* name;
+    uint16_t word;
+};
+
+inline constexpr NamedWord namedWords[] = {
+    {"Enter", enter},       {"Esc", escape},       {"Tab", tab},        {"BS", backspace},
+    {"Break", ctrlBreak},   {"lt", asciiKey('<')}, {"gt", asciiKey('>')}, {"S-Tab", shiftTab},
+    {"C-Enter", ctrlEnter}, {"C-BS", ctrlBackspace}, {"C-2", ctrl2},    {"C-PrtSc", ctrlPrtSc},
+};
+
+inline constexpr const char* cursorNames[] = {"Up",  "Down", "Left", "Right", "Home",
+                                              "End", "PgUp", "PgDn", "Ins",   "Del"};
+
+// F1 to F12 as "F" and the number; 0 for any other name.
+constexpr unsigned functionNumber(const char* s, unsigned n) {
+    if (n < 2 || n > 3 || s[0] != 'F' || s[1] < '1' || s[1] > '9') return 0;
+    if (n == 2) return static_cast<unsigned>(s[1] - '0');
+    if (s[1] != '1' || s[2] < '0' || s[2] > '2') return 0;
+    return static_cast<unsigned>(10 + s[2] - '0');
+}
+
+// The word of a key name, -1 when there is no key of that name.
+constexpr int32_t wordOfName(const char* s, unsigned n) {
+    for (const NamedWord& k : namedWords)
+        if (sameName(s, n, k.name)) return k.word;
+    uint8_t modifiers = 0;
+    if (n > 2 && s[1] == '-') {
+        modifiers = s[0] == 'S' ? shift : s[0] == 'C' ? ctrl : s[0] == 'A' ? alt : 0;
+        if (modifiers == 0) return -1;
+        s += 2;
+        n -= 2;
+    }
+    if (const unsigned f = functionNumber(s, n)) return functionKey(f, modifiers);
+    if (modifiers != shift)  // Shift alone makes no word of its own on the grey keys
+        for (unsigned i = 0; i < sizeof cursorNames / sizeof cursorNames[0]; ++i)
+            if (sameName(s, n, cursorNames[i])) return cursorKey(static_cast<CursorKey>(i), modifiers);
+    if (n == 1 && modifiers == ctrl) {
+        const uint8_t c = static_cast<uint8_t>(s[0]);
+        const uint8_t letter = static_cast<uint8_t>(c | 0x20);
+        if ((letter >= 'a' && letter <= 'z') || c == '\\' || c == ']' || c == '^' || c == '_')
+            return asciiKey(static_cast<uint8_t>(c & 0x1F));
+    }
+    if (n == 1 && modifiers == alt) {
+        const uint16_t word = altKey(static_cast<uint8_t>(s[0]));
+        return word != 0 ? word : -1;
+    }
+    if (modifiers == 0 && n == 6 && s[0] == '0' && s[1] == 'x') {
+        int32_t value = 0;
+        for (unsigned i = 2; i < 6; ++i) {
+            const int d = hexDigit(s[i]);
+            if (d < 0) return -1;
+            value = value << 4 | d;
+        }
+        return value;
+    }
+    return -1;
+}
+
+}  // namespace detail
+
+// The token at the start of s (size > 0 bytes).
+constexpr KeyToken readKeyToken(const char* s, unsigned size) {
+    const uint8_t c = static_cast<uint8_t>(s[0]);
+    if (c == 13 || c == 10) return KeyToken{KeyToken::lineEnd, 0, 1};
+    if (c != '<') return KeyToken{KeyToken::key, keyWord(usScanCode(c), c), 1};
+    // The name has at least one byte: "<>>" is the name ">", not a key.
+    unsigned close = 2;
+    while (close < size && s[close] != '>') ++close;
+    if (close >= size) return KeyToken{KeyToken::unclosed, 0, size};
+    const unsigned n = close - 1;
+    if (detail::sameName(s + 1, n, "Pause")) return KeyToken{KeyToken::pause, 0, close + 1};
+    const int32_t word = detail::wordOfName(s + 1, n);
+    if (word < 0) return KeyToken{KeyToken::unknownName, 0, close + 1};
+    return KeyToken{KeyToken::key, static_cast<uint16_t>(word), close + 1};
+}
+
+namespace detail {
+
+// The word of a string of exactly one key; FFFFh for anything else.
+constexpr uint16_t keyOf(const char* keyString) {
+    unsigned size = 0;
+    while (keyString[size] != 0) ++size;
+    const KeyToken t = readKeyToken(keyString, size);
+    return t.kind == KeyToken::key && t.length == size ? t.word : 0xFFFF;
+}
+
+}  // namespace detail
+
+static_assert(detail::keyOf("<C-Left>") == 0x7300 && detail::keyOf("<C-c>") == 0x2E03);
+static_assert(detail::keyOf("<A-F12>") == 0x8C00 && detail::keyOf("<Break>") == 0x0000);
+static_assert(detail::keyOf("<0x00E0>") == 0x00E0 && detail::keyOf("a") == 0x1E61);
+static_assert(detail::keyOf("<S-Left>") == 0xFFFF && detail::keyOf("<C-@>") == 0xFFFF);
 
 }  // namespace kestrin::bios

@@ -1,13 +1,32 @@
-// The key tables: every character byte and every scan code, and the sim's
-// symbolic key strings.
+// The key tables: every character byte and every scan code; and the key
+// strings that the sim's keyboard and the DOS KEYS helper both read.
 
 #include <gtest/gtest.h>
+#include <strings.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
 
 #include "platform/sim/sim_keyboard.h"
+#include "platform/sim/sim_pc.h"
 #include "services/console/keys.h"
 
 namespace kestrin {
 namespace {
+
+namespace fs = std::filesystem;
+
+fs::path casesFolder() {
+    const std::string here = __FILE__;
+    return here.substr(0, here.rfind("/unit/")) + "/dos/cases";
+}
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
 
 using A = KeyAction;
 
@@ -103,6 +122,112 @@ TEST(SimKeys, Symbolic) {
         EXPECT_FALSE(k[i].typedAhead);
     }
     EXPECT_THROW(sim::keys("<Nope>", true), std::invalid_argument);
+}
+
+TEST(KeyStrings, NamedKeys) {
+    const struct {
+        const char* keys;
+        std::vector<uint16_t> words;
+    } cases[] = {
+        {"<Esc><Tab><BS><S-Tab><C-Enter><C-BS><C-2><C-PrtSc>",
+         {0x011B, 0x0F09, 0x0E08, 0x0F00, 0x1C0A, 0x0E7F, 0x0300, 0x7200}},
+        {"<Up><Down><Right><Home><End><PgUp><PgDn><Del>",
+         {0x4800, 0x5000, 0x4D00, 0x4700, 0x4F00, 0x4900, 0x5100, 0x5300}},
+        {"<C-Right><C-End><C-Home><C-PgUp><C-PgDn><C-Up><C-Del>",
+         {0x7400, 0x7500, 0x7700, 0x8400, 0x7600, 0x8D00, 0x9300}},
+        {"<A-Left><A-Home><A-Del>", {0x9B00, 0x9700, 0xA300}},
+        {"<F10><F11><F12><S-F10><S-F11><C-F1><C-F10><A-F1><A-F10><A-F11>",
+         {0x4400, 0x8500, 0x8600, 0x5D00, 0x8700, 0x5E00, 0x6700, 0x6800, 0x7100, 0x8B00}},
+        {"<C-C><C-z><C-\\><C-]><C-^><C-_>", {0x2E03, 0x2C1A, 0x2B1C, 0x1B1D, 0x071E, 0x0C1F}},
+        {"<A-Q><A-m><A-9><A--><A-=>", {0x1000, 0x3200, 0x8000, 0x8200, 0x8300}},
+        {"<gt>><0xffff><0x0000>", {0x343E, 0x343E, 0xFFFF, 0x0000}},
+        {"a\\\x81\x7f \t", {0x1E61, 0x2B5C, 0x0081, 0x007F, 0x3920, 0x0009}},
+        {"A\r\nb\n", {0x1E41, 0x3062}},  // line ends are not keys
+    };
+    for (const auto& c : cases) {
+        const auto k = sim::keys(c.keys, true);
+        std::vector<uint16_t> got;
+        for (const sim::SimKey& key : k) got.push_back(key.code);
+        EXPECT_EQ(got, c.words) << c.keys;
+    }
+}
+
+TEST(KeyStrings, UnknownNamesAreRefused) {
+    for (const char* bad : {"<Bksp>", "<Ctrl-Left>", "<1E00>", "<0x1E0>", "<0x1E0G>", "<S-Left>",
+                            "<C-@>", "<C-[>", "<C-1>", "<A-/>", "<F0>", "<F13>", "<F01>", "<X-F1>",
+                            "<C->", "<>>", "<enter>", "<Enter", "a<"})
+        EXPECT_THROW(sim::keys(bad, true), std::invalid_argument) << bad;
+}
+
+// A key after <Pause> arrives only once the program finds nothing waiting;
+// those after it are typed ahead again, as under KEYS.
+TEST(KeyStrings, PauseHoldsBackTheNextKey) {
+    const auto k = sim::keys("ab<Pause>cd<Pause><Pause>e", true);
+    ASSERT_EQ(k.size(), 5u);
+    const bool ahead[] = {true, true, false, true, false};
+    for (std::size_t i = 0; i < k.size(); ++i) EXPECT_EQ(k[i].typedAhead, ahead[i]) << i;
+    for (const sim::SimKey& key : sim::keys("a<Pause>b", false)) EXPECT_FALSE(key.typedAhead);
+
+    sim::SimKeyboard kb;
+    kb.type("Ace<Enter><Pause>xy", true);
+    for (int i = 0; i < 4; ++i) kb.readKey(false);  // the name
+    kb.discardWaiting();  // DOS's flush before the key prompt
+    ASSERT_EQ(kb.keys.size(), 2u);
+    EXPECT_EQ(kb.readKey(false) & 0xFF, 'x');
+}
+
+// Every key file that a DOSBox case gives KEYS is a key string the sim reads,
+// so no case still uses a spelling that KEYS would refuse; the one case that
+// shows KEYS refusing a name has the sim refuse it too.
+TEST(KeyStrings, EveryCaseKeyFileReads) {
+    int keyFiles = 0;
+    for (const auto& entry : fs::directory_iterator(casesFolder())) {
+        std::ifstream bat(entry.path() / "run.bat");
+        for (std::string line; std::getline(bat, line);) {
+            std::istringstream words(line);
+            std::string program, keyFile;
+            words >> program >> keyFile;
+            if (program != "D:\\KEYS" && program != "KEYS") continue;
+            SCOPED_TRACE(entry.path().filename().string() + ": " + keyFile);
+            fs::path found;
+            for (const auto& f : fs::directory_iterator(entry.path() / "drive"))
+                if (strcasecmp(f.path().filename().c_str(), keyFile.c_str()) == 0) found = f.path();
+            ASSERT_FALSE(found.empty()) << "no such file in drive/";
+            const std::string text = readFile(found);
+            if (entry.path().filename() == "keys-unknown-name")
+                EXPECT_THROW(sim::keys(text, true), std::invalid_argument);
+            else
+                EXPECT_NO_THROW(EXPECT_FALSE(sim::keys(text, true).empty()));
+            ++keyFiles;
+        }
+    }
+    EXPECT_GT(keyFiles, 0) << "no case runs KEYS: the search looks in the wrong place";
+}
+
+// The DOSBox input cases' key files, typed on the sim as KEYS types them
+// (ahead, but for the key after <Pause>), give the screen each case expects
+// of KESTRIN.COM.
+TEST(KeyStrings, DosInputCasesShowTheirScreenOnTheSim) {
+    for (const char* name : {"input-editing", "input-break"}) {
+        SCOPED_TRACE(name);
+        const fs::path folder = casesFolder() / name;
+        std::istringstream screen(readFile(folder / "screen.txt"));
+        std::string size;
+        std::getline(screen, size);
+        ASSERT_EQ(size, "80x25");
+
+        sim::SimPc pc(80, 25);
+        pc.files.files["C:\\CONFIG.QDR"].bytes = std::string(204, ' ');
+        pc.keyboard.type(readFile(folder / "drive" / "K.TXT"), true);
+        // The case's own ERRORLEVEL record: "zero" or "nonzero".
+        const bool zero = readFile(folder / "expect" / "STATUS.TXT").rfind("zero", 0) == 0;
+        ASSERT_EQ(pc.run(), zero ? 0 : 1);
+        EXPECT_TRUE(pc.keyboard.keys.empty());  // every key was read
+        int row = 1;
+        for (std::string want; std::getline(screen, want); ++row)
+            EXPECT_EQ(pc.display.rowText(row), want) << "row " << row;
+        for (; row <= 25; ++row) EXPECT_EQ(pc.display.rowText(row), "") << "row " << row;
+    }
 }
 
 TEST(SimKeys, ArrivalAndExhaustion) {

@@ -25,13 +25,10 @@ struct KeysExhausted : std::logic_error {
     KeysExhausted() : std::logic_error("the program waits for a key and the test gave no more") {}
 };
 
-// Builds keys from a symbolic string: plain characters stand for themselves
-// (with their US-layout scan codes), <Name> for a named key: Enter Esc Tab BS
-// Left Right Up Down Home End PgUp PgDn Ins Del Break, C-x for Ctrl (C-a..C-z,
-// C-Left, C-Right, C-End, C-Home, C-PgUp, C-PgDn, C-Enter, C-BS, C-2, C-PrtSc,
-// C-\ C-] C-^ C-_), A-x for Alt with a letter, digit, - or =, F1..F12 with
-// optional S-, C- or A-, S-Tab, lt for '<', and 0xHHHH for any key word.
-// Throws std::invalid_argument for a name it does not know.
+// The keys of a key string such as "Ace<Left><Ins>x<Enter>" (the notation is
+// in platform/bios_keys.h; KEYS reads the same under DOSBox). A key after
+// <Pause> is not typed ahead even when the rest are. Throws
+// std::invalid_argument for a name it does not know.
 std::vector<SimKey> keys(std::string_view keyString, bool typedAhead);
 
 class SimKeyboard final : public Keyboard {

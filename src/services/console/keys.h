@@ -1,8 +1,9 @@
 #pragma once
-// The name input's key tables: what a character byte (table A) or a scan code
-// (table B) does, and which editing actions end insert mode (table C). All
-// three platforms deliver BIOS key words (scan code high, character byte
-// low), so these tables are the only place a key gets its meaning.
+// The name input's key tables: what each control byte does, what each scan
+// code of a key without a character byte does, and which editing actions end
+// insert mode. All three platforms deliver BIOS key words (scan code high,
+// character byte low), so these tables are the only place a key gets its
+// meaning.
 
 #include <array>
 #include <cstdint>
@@ -29,7 +30,8 @@ enum class KeyAction : uint8_t {
     nothing,
     breakEntry,
     beep,
-    drop,          // as if no key had come
+    drop,          // as if no key had come; stays last, as the name input's
+                   // handler table is sized by it
 };
 
 struct Key {
@@ -43,51 +45,53 @@ enum class KeySource : uint8_t { redirected, keyboard, enhancedKeyboard };
 
 namespace keys {
 
-// Table A for the control bytes 0 to 31; every byte from 32 up is typed,
-// apart from the exceptions in characterKey below.
-inline constexpr std::array<Key, 32> controlBytes = {{
-    {KeyAction::type, 254},  // 0: only from redirected input
-    {KeyAction::type, 1},    // Ctrl-A
-    {KeyAction::wordLeft, 0},    // Ctrl-B
-    {KeyAction::breakEntry, 0},  // Ctrl-C
-    {KeyAction::type, 4},    // Ctrl-D
-    {KeyAction::cut, 0},     // Ctrl-E
-    {KeyAction::wordRight, 0},   // Ctrl-F
-    {KeyAction::beep, 0},    // Ctrl-G
-    {KeyAction::backDelete, 0},  // Backspace, Ctrl-H
-    {KeyAction::tab, 0},     // Tab, Ctrl-I
-    {KeyAction::nothing, 0},     // Ctrl-J, Ctrl-Enter
-    {KeyAction::home, 0},    // Ctrl-K
-    {KeyAction::beep, 0},    // Ctrl-L
-    {KeyAction::endEntry, 0},    // Enter, Ctrl-M
-    {KeyAction::end, 0},     // Ctrl-N
-    {KeyAction::type, 15},   // Ctrl-O
-    {KeyAction::type, 16},   // Ctrl-P
-    {KeyAction::type, 17},   // Ctrl-Q
-    {KeyAction::toggleInsert, 0},  // Ctrl-R
-    {KeyAction::type, 19},   // Ctrl-S
-    {KeyAction::toggleBar, 0},   // Ctrl-T
-    {KeyAction::eraseLine, 0},   // Ctrl-U
-    {KeyAction::type, 22},   // Ctrl-V
-    {KeyAction::type, 23},   // Ctrl-W
-    {KeyAction::type, 24},   // Ctrl-X
-    {KeyAction::type, 25},   // Ctrl-Y
-    {KeyAction::type, 26},   // Ctrl-Z
-    {KeyAction::eraseLine, 0},   // Esc
-    {KeyAction::right, 0},   // Ctrl-backslash
-    {KeyAction::left, 0},    // Ctrl-right bracket
-    {KeyAction::beep, 0},    // Ctrl-caret
-    {KeyAction::beep, 0},    // Ctrl-underscore
+// What each control byte, 0 to 31, does; every byte from 32 up is typed,
+// apart from the exceptions in characterKey below. A byte that is typed stands
+// for itself, but for 0. (alignas, here and below: the compiler would align a
+// table this large to 32 bytes, which only pads KESTRIN.COM.)
+alignas(KeyAction) inline constexpr std::array<KeyAction, 32> controlByteActions = {{
+    KeyAction::type,          // 0: only from redirected input, typed as 254
+    KeyAction::type,          // Ctrl-A
+    KeyAction::wordLeft,      // Ctrl-B
+    KeyAction::breakEntry,    // Ctrl-C
+    KeyAction::type,          // Ctrl-D
+    KeyAction::cut,           // Ctrl-E
+    KeyAction::wordRight,     // Ctrl-F
+    KeyAction::beep,          // Ctrl-G
+    KeyAction::backDelete,    // Backspace, Ctrl-H
+    KeyAction::tab,           // Tab, Ctrl-I
+    KeyAction::nothing,       // Ctrl-J, Ctrl-Enter
+    KeyAction::home,          // Ctrl-K
+    KeyAction::beep,          // Ctrl-L
+    KeyAction::endEntry,      // Enter, Ctrl-M
+    KeyAction::end,           // Ctrl-N
+    KeyAction::type,          // Ctrl-O
+    KeyAction::type,          // Ctrl-P
+    KeyAction::type,          // Ctrl-Q
+    KeyAction::toggleInsert,  // Ctrl-R
+    KeyAction::type,          // Ctrl-S
+    KeyAction::toggleBar,     // Ctrl-T
+    KeyAction::eraseLine,     // Ctrl-U
+    KeyAction::type,          // Ctrl-V
+    KeyAction::type,          // Ctrl-W
+    KeyAction::type,          // Ctrl-X
+    KeyAction::type,          // Ctrl-Y
+    KeyAction::type,          // Ctrl-Z
+    KeyAction::eraseLine,     // Esc
+    KeyAction::right,         // Ctrl-backslash
+    KeyAction::left,          // Ctrl-right bracket
+    KeyAction::beep,          // Ctrl-caret
+    KeyAction::beep,          // Ctrl-underscore
 }};
 
-// Table B: keys without a character byte, as ranges of scan codes.
+// What the keys without a character byte do, by ranges of their scan codes.
 struct ScanRange {
     uint8_t first;
     uint8_t last;
     KeyAction action;
 };
 
-inline constexpr std::array<ScanRange, 26> scanCodes = {{
+alignas(ScanRange) inline constexpr std::array<ScanRange, 26> scanCodeActions = {{
     {0x47, 0x47, KeyAction::home},
     {0x4F, 0x4F, KeyAction::end},
     {0x4B, 0x4B, KeyAction::left},
@@ -116,7 +120,7 @@ inline constexpr std::array<ScanRange, 26> scanCodes = {{
     {0x87, 0x8C, KeyAction::beep},        // F11 and F12 with Shift, Ctrl or Alt
 }};
 
-// Table C: whether an action switches insert mode off before it acts.
+// Whether an action switches insert mode off before it acts.
 constexpr bool endsInsertMode(KeyAction a) {
     switch (a) {
         case KeyAction::endEntry:
@@ -137,14 +141,14 @@ constexpr bool endsInsertMode(KeyAction a) {
 }
 
 constexpr Key characterKey(uint8_t byte, KeySource source) {
-    if (byte < 32) return controlBytes[byte];
+    if (byte < 32) return Key{controlByteActions[byte], byte == 0 ? uint8_t{254} : byte};
     if (source != KeySource::redirected && byte == 253) return Key{};
     if (source == KeySource::enhancedKeyboard && (byte == 224 || byte == 240)) return Key{};
     return Key{KeyAction::type, byte};
 }
 
 constexpr Key scanKey(uint8_t scan) {
-    for (const ScanRange& r : scanCodes)
+    for (const ScanRange& r : scanCodeActions)
         if (scan >= r.first && scan <= r.last) return Key{r.action, 0};
     return Key{};
 }

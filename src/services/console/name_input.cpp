@@ -2,6 +2,9 @@
 
 #include "services/run.h"
 
+#include <array>
+#include <new>
+
 namespace kestrin {
 
 namespace {
@@ -80,7 +83,93 @@ Key NameInput::readKey() {
     return keys::keyboardKey(keyboard.readKey(enhanced_), enhanced_);
 }
 
+namespace {
+
+// An action's handler changes the line editor or the console's flags, and
+// records in change what it changed on the line (nothing, as it comes in).
+using ActionHandler = void (*)(NameInput&, LineChange& change, uint8_t character);
+constexpr unsigned actionCount = static_cast<unsigned>(KeyAction::drop) + 1;
+
+struct ActionTable {
+    std::array<ActionHandler, actionCount> byAction{};
+    bool complete = false;  // every action has its handler
+};
+
+}  // namespace
+
+// What each key action does, in a table indexed by the action: an action
+// left without a handler does not compile.
+struct NameInput::Actions {
+    static void type(NameInput& n, LineChange&, uint8_t character) {
+        if (!n.editor.addPending(character)) {
+            n.place(n.editor.placePending());
+            n.editor.addPending(character);
+        }
+    }
+    static void endEntry(NameInput& n, LineChange&, uint8_t) { n.finishEntry(); }
+    [[noreturn]] static void breakEntry(NameInput& n, LineChange&, uint8_t) {
+        n.moveToEndOfLine();
+        n.run_.console.endEditing();
+        n.run_.lifecycle.breakProgram();
+    }
+    // The change is built in place: an assignment would go through a copy.
+    template <LineChange (LineEditor::*op)()>
+    static void edit(NameInput& n, LineChange& change, uint8_t) {
+        ::new (static_cast<void*>(&change)) LineChange((n.editor.*op)());
+    }
+    // Its blanks are placed as a group: one that does not fit beeps.
+    static void tab(NameInput& n, LineChange&, uint8_t) { n.place(n.editor.tab()); }
+    template <void (LineEditor::*move)()>
+    static void moveCursor(NameInput& n, LineChange&, uint8_t) {
+        (n.editor.*move)();
+    }
+    static void toggleInsert(NameInput& n, LineChange&, uint8_t) {
+        n.editor.insertMode = !n.editor.insertMode;
+    }
+    static void toggleBar(NameInput& n, LineChange&, uint8_t) {
+        n.run_.console.toggleFunctionKeyBar();
+    }
+    static void beep(NameInput& n, LineChange&, uint8_t) { n.beep(); }
+    static void nothing(NameInput&, LineChange&, uint8_t) {}
+
+    static const ActionTable table;
+};
+
+// alignas: no 32-byte alignment, which the compiler gives a table this large
+// and which only pads KESTRIN.COM.
+alignas(ActionTable) constexpr ActionTable NameInput::Actions::table = [] {
+    ActionTable t;
+    bool given[actionCount] = {};
+    auto set = [&](KeyAction a, ActionHandler h) {
+        t.byAction[static_cast<unsigned>(a)] = h;
+        given[static_cast<unsigned>(a)] = true;
+    };
+    set(KeyAction::type, type);
+    set(KeyAction::endEntry, endEntry);
+    set(KeyAction::backDelete, edit<&LineEditor::backDelete>);
+    set(KeyAction::deleteChar, edit<&LineEditor::deleteChar>);
+    set(KeyAction::left, moveCursor<&LineEditor::left>);
+    set(KeyAction::right, moveCursor<&LineEditor::right>);
+    set(KeyAction::wordLeft, moveCursor<&LineEditor::wordLeft>);
+    set(KeyAction::wordRight, moveCursor<&LineEditor::wordRight>);
+    set(KeyAction::home, moveCursor<&LineEditor::home>);
+    set(KeyAction::end, moveCursor<&LineEditor::end>);
+    set(KeyAction::cut, edit<&LineEditor::cut>);
+    set(KeyAction::eraseLine, edit<&LineEditor::eraseLine>);
+    set(KeyAction::toggleInsert, toggleInsert);
+    set(KeyAction::tab, tab);
+    set(KeyAction::toggleBar, toggleBar);
+    set(KeyAction::nothing, nothing);
+    set(KeyAction::breakEntry, breakEntry);
+    set(KeyAction::beep, beep);
+    set(KeyAction::drop, nothing);
+    t.complete = true;
+    for (bool g : given) t.complete = t.complete && g;
+    return t;
+}();
+
 void NameInput::editLine() {
+    static_assert(Actions::table.complete, "every key action needs a handler");
     Console& console = run_.console;
     editor.start();
     console.beginEditing();
@@ -92,77 +181,19 @@ void NameInput::editLine() {
             !run_.platform.keyboard.keyWaiting(enhanced_))
             place(editor.placePending());
         const Key key = readKey();
-        if (key.action == KeyAction::drop) continue;
-        if (key.action == KeyAction::type) {
-            if (!editor.addPending(key.character)) {
-                place(editor.placePending());
-                editor.addPending(key.character);
-            }
-            continue;
+        // A typed character joins the group, and a dropped key is as if none
+        // had come; any other key has the group placed before it acts.
+        if (key.action != KeyAction::type && key.action != KeyAction::drop) {
+            place(editor.placePending());
+            if (keys::endsInsertMode(key.action)) editor.insertMode = false;
         }
-        place(editor.placePending());
-        if (keys::endsInsertMode(key.action)) editor.insertMode = false;
-        switch (key.action) {
-            case KeyAction::endEntry:
-                finishEntry();
-                return;
-            case KeyAction::breakEntry:
-                moveToEndOfLine();
-                console.endEditing();
-                run_.lifecycle.breakProgram();
-            case KeyAction::backDelete:
-                showChange(editor.backDelete());
-                break;
-            case KeyAction::deleteChar:
-                showChange(editor.deleteChar());
-                break;
-            case KeyAction::cut:
-                showChange(editor.cut());
-                break;
-            case KeyAction::eraseLine:
-                showChange(editor.eraseLine());
-                break;
-            case KeyAction::tab:
-                place(editor.tab());
-                break;
-            case KeyAction::left:
-                editor.left();
-                showChange(LineChange{});
-                break;
-            case KeyAction::right:
-                editor.right();
-                showChange(LineChange{});
-                break;
-            case KeyAction::wordLeft:
-                editor.wordLeft();
-                showChange(LineChange{});
-                break;
-            case KeyAction::wordRight:
-                editor.wordRight();
-                showChange(LineChange{});
-                break;
-            case KeyAction::home:
-                editor.home();
-                showChange(LineChange{});
-                break;
-            case KeyAction::end:
-                editor.end();
-                showChange(LineChange{});
-                break;
-            case KeyAction::toggleInsert:
-                editor.insertMode = !editor.insertMode;
-                break;
-            case KeyAction::toggleBar:
-                console.toggleFunctionKeyBar();
-                break;
-            case KeyAction::beep:
-                beep();
-                break;
-            case KeyAction::nothing:
-            case KeyAction::type:
-            case KeyAction::drop:
-                break;
-        }
+        LineChange change;
+        Actions::table.byAction[static_cast<unsigned>(key.action)](*this, change, key.character);
+        if (key.action == KeyAction::endEntry) return;
+        // The display follows the change and the position; when neither moved
+        // (a typed character waits in the group, a toggle, a beep), this
+        // shows nothing.
+        showChange(change);
     }
 }
 

@@ -41,6 +41,8 @@ public:
     LineEditor editor{};
 
 private:
+    struct Actions;  // the handler of each key action
+
     bool keyboardEnhanced();
     bool displayFollows() const;
     void beep();

@@ -4,14 +4,14 @@
 // the rest follow through an int 16h hook that tops the ring up before every
 // keyboard call, so every key still comes from the BIOS's own buffer.
 //
-// The key file: characters stand for themselves (US layout scan codes);
-// line ends in the file are ignored; <Name> for the keys below, <hhhh> for a
-// raw scan/character word (<0000> is Ctrl-Break), <lt> and <gt> for < and >,
-// and <Pause>: the keys after it arrive only once a keyboard call finds the
-// buffer empty (so they are not typed ahead: they survive DOS's flush and
-// come at the read after it).
+// The key file is a key string (platform/bios_keys.h), the same notation as
+// the sim's keyboard reads, so a key sequence of a unit test runs unchanged
+// here. <Pause> goes into the queue as FFFFh: the keys after it arrive only
+// once a keyboard call finds the buffer empty (so they are not typed ahead:
+// they survive DOS's flush and come at the read after it).
 
 #include "helper.h"
+#include "platform/bios_keys.h"
 
 using namespace kestrin::dos;
 using namespace kestrin::dos::test;
@@ -28,77 +28,24 @@ uint16_t keysQueue[1024];
 
 namespace {
 
-struct NamedKey {
-    const char* name;
-    uint16_t key;
-};
-
-constexpr NamedKey namedKeys[] = {
-    {"Enter", 0x1C0D},   {"Esc", 0x011B},        {"Bksp", 0x0E08},       {"Tab", 0x0F09},
-    {"Left", 0x4B00},    {"Right", 0x4D00},      {"Up", 0x4800},         {"Down", 0x5000},
-    {"Home", 0x4700},    {"End", 0x4F00},        {"Ins", 0x5200},        {"Del", 0x5300},
-    {"PgUp", 0x4900},    {"PgDn", 0x5100},       {"F1", 0x3B00},         {"F2", 0x3C00},
-    {"F3", 0x3D00},      {"F4", 0x3E00},         {"F5", 0x3F00},         {"F6", 0x4000},
-    {"F7", 0x4100},      {"F8", 0x4200},         {"F9", 0x4300},         {"F10", 0x4400},
-    {"Ctrl-Left", 0x7300}, {"Ctrl-Right", 0x7400}, {"Ctrl-End", 0x7500}, {"Ctrl-Home", 0x7700},
-    {"Ctrl-C", 0x2E03},  {"Ctrl-Bksp", 0x0E7F},  {"Break", 0x0000},      {"lt", 0x333C},
-    {"gt", 0x343E},      {"Pause", 0xFFFF},
-};
-
-// Scan codes of the printable characters 32..126 on a US keyboard.
-constexpr uint8_t scanOf[95] = {
-    0x39, 0x02, 0x28, 0x04, 0x05, 0x06, 0x08, 0x28, 0x0A, 0x0B, 0x09, 0x0D, 0x33, 0x0C, 0x34, 0x35,
-    0x0B, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A, 0x27, 0x27, 0x33, 0x0D, 0x34, 0x35,
-    0x03, 0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32, 0x31, 0x18,
-    0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C, 0x1A, 0x2B, 0x1B, 0x07, 0x0C,
-    0x29, 0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32, 0x31, 0x18,
-    0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C, 0x1A, 0x2B, 0x1B, 0x29,
-};
+constexpr uint16_t pauseMark = 0xFFFF;  // keys_hook.S knows it too
 
 constinit char keyText[4096] = {};
 
-bool sameName(const char* a, uint16_t length, const char* name) {
-    uint16_t i = 0;
-    for (; i < length && name[i]; ++i)
-        if (a[i] != name[i]) return false;
-    return i == length && name[i] == 0;
-}
-
-// Parses the key file into keysQueue; false on a token it does not know.
+// Parses the key file into keysQueue; false on a name it does not know, and
+// on the word FFFFh, which would read as a pause.
 bool parseKeys(uint16_t length, uint16_t& count) {
+    using kestrin::bios::KeyToken;
     count = 0;
-    for (uint16_t i = 0; i < length && count < 1024;) {
-        char c = keyText[i];
-        if (c == 13 || c == 10) {
-            ++i;
-            continue;
+    for (uint16_t i = 0; i < length;) {
+        const KeyToken t = kestrin::bios::readKeyToken(&keyText[i], static_cast<unsigned>(length - i));
+        if (t.kind == KeyToken::unknownName || t.kind == KeyToken::unclosed) return false;
+        if (t.kind == KeyToken::key && t.word == pauseMark) return false;
+        if (t.kind != KeyToken::lineEnd) {
+            if (count == sizeof keysQueue / sizeof keysQueue[0]) return false;
+            keysQueue[count++] = t.kind == KeyToken::pause ? pauseMark : t.word;
         }
-        if (c != '<') {
-            uint8_t b = static_cast<uint8_t>(c);
-            uint8_t scan = b >= 32 && b < 127 ? scanOf[b - 32] : 0;
-            keysQueue[count++] = static_cast<uint16_t>(scan << 8 | b);
-            ++i;
-            continue;
-        }
-        uint16_t start = static_cast<uint16_t>(i + 1);
-        uint16_t end = start;
-        while (end < length && keyText[end] != '>') ++end;
-        if (end >= length) return false;
-        uint16_t nameLength = static_cast<uint16_t>(end - start);
-        bool found = false;
-        for (const NamedKey& k : namedKeys)
-            if (sameName(&keyText[start], nameLength, k.name)) {
-                keysQueue[count++] = k.key;
-                found = true;
-                break;
-            }
-        if (!found) {
-            const char* after;
-            uint16_t raw = parseHex(&keyText[start], &after);
-            if (nameLength != 4 || after != &keyText[end]) return false;
-            keysQueue[count++] = raw;
-        }
-        i = static_cast<uint16_t>(end + 1);
+        i = static_cast<uint16_t>(i + t.length);
     }
     return true;
 }
