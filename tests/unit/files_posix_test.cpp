@@ -105,7 +105,8 @@ struct PosixBench {
     }
 
     fs::path root, old;
-    posix::PosixFiles files;
+    posix::PosixNames names;
+    posix::PosixFiles files{names};
     sim::SimPc pc;
     Platform platform{files, pc.stdio, pc.display, pc.keyboard, pc.process};
     std::unique_ptr<Run> run = std::make_unique<Run>(platform);
@@ -349,8 +350,9 @@ TEST(PosixFiles, NoRoomForADirectoryEntryAndAReadOnlyDisk) {
         fs::current_path(b.root);
     }
     {
-        // A read-only medium: the config file there is read; the drop file
-        // cannot be created (a write-protected disk) nor opened for writing.
+        // A read-only medium is a write-protected disk: the config file there
+        // is read; the drop file is neither created nor written, with one
+        // message whether it is new or old.
         Mounted disk(b.root / "LOCKED", "size=64k");
         ASSERT_TRUE(disk.ok);
         spit(b.root / "LOCKED" / "config.qdr", "on a read-only disk");
@@ -362,7 +364,7 @@ TEST(PosixFiles, NoRoomForADirectoryEntryAndAReadOnlyDisk) {
         EXPECT_EQ(b.readConfig(rec), 0);
         EXPECT_EQ(rec.substr(0, 19), "on a read-only disk");
         EXPECT_EQ(b.writeDrop(""), failure::permissionDenied);  // EROFS on create
-        EXPECT_EQ(b.writeDrop("old\\"), failure::pathFileAccessError);  // EROFS on open for writing
+        EXPECT_EQ(b.writeDrop("old\\"), failure::permissionDenied);  // EROFS on open for writing
         EXPECT_EQ(slurp(b.root / "LOCKED" / "OLD" / "DOOR.SYS"), "old");
         fs::current_path(b.root / "LOCKED" / "OLD");  // no config.qdr here, and none can be made
         EXPECT_EQ(b.readConfig(rec), failure::permissionDenied);
