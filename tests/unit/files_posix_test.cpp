@@ -20,8 +20,15 @@
 #include <sstream>
 #include <string>
 
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+
 #include "../support/file_bench.h"
+#include "launcher/launcher.h"
 #include "platform/posix/posix_files.h"
+#include "platform/posix/posix_tail.h"
 #include "platform/sim/sim_pc.h"
 #include "services/files/file_channels.h"
 #include "services/files/qualify.h"
@@ -232,6 +239,105 @@ TEST(PosixFiles, TheRootIsTheDriveRoot) {
     EXPECT_EQ(slurp(b.root / "DOOR.SYS"), "x\r\n");
 }
 
+// ---- the command line ---------------------------------------------------------
+
+// Every DOOR.SYS under the folder, by path relative to it.
+std::vector<std::string> dropFilesUnder(const fs::path& root) {
+    std::vector<std::string> found;
+    for (const auto& e : fs::recursive_directory_iterator(root))
+        if (e.path().filename().string().find("DOOR.SYS") != std::string::npos)
+            found.push_back(fs::relative(e.path(), root).string());
+    return found;
+}
+
+// The arguments become the tail, and the launcher's tail rule the prefix.
+std::string prefixOf(posix::PosixNames& names, std::vector<std::string> args, bool& fits) {
+    std::vector<char*> argv;
+    std::string program = "kestrin";
+    argv.push_back(program.data());
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const posix::CommandTail tail(static_cast<int>(argv.size() - 1), argv.data(), names);
+    fits = tail.fits;
+    const Text prefix = commandTail(tail.bytes);
+    return std::string(reinterpret_cast<const char*>(prefix.data()), prefix.length());
+}
+
+TEST(PosixFiles, TheCommandLineNamesExactlyTheFolderItTypes) {
+    const std::string l1 = "long-one-" + std::string(40, 'a'), l2 = "long-two-" + std::string(40, 'b');
+    const std::string deep = l1 + "/" + l2 + "/long-three-xyzw/ab";  // 126 bytes as an argument list
+    struct Case {
+        std::string cwd;  // below the bench's folder
+        std::vector<std::string> args;
+        std::string lands;  // where DOOR.SYS is written, "" for nowhere
+    } cases[] = {
+        // Long names with the same first eight characters: the same 8.3 form.
+        {".", {"quandor-save-copy/"}, "quandor-save-copy/DOOR.SYS"},
+        {".", {"quandor-save/"}, "quandor-save/DOOR.SYS"},
+        {"quandor-save", {"../quandor-save-copy/"}, "quandor-save-copy/DOOR.SYS"},
+        {"quandor-save-copy", {"./"}, "quandor-save-copy/DOOR.SYS"},
+        // Case variants: the name as typed wins.
+        {".", {"cc/game/"}, "cc/game/DOOR.SYS"},
+        {".", {"cc/Game/"}, "cc/Game/DOOR.SYS"},
+        {"cc/Game", {"../game/"}, "cc/game/DOOR.SYS"},
+        // A symbolic link leads where it points, and ".." after it climbs from there.
+        {".", {"to-copy/"}, "quandor-save-copy/DOOR.SYS"},
+        {".", {"to-game/../game/"}, "cc/game/DOOR.SYS"},
+        // The start of the file's name after the last slash stays as typed.
+        {".", {"quandor-save-copy/n1_"}, "quandor-save-copy/N1_DOOR.SYS"},
+        {".", {"quandor-save-copy/x"}, "quandor-save-copy/XDOOR.SYS"},
+        // Arguments after one blank each, as one path.
+        {".", {"Game", "Files/"}, "Game Files/DOOR.SYS"},
+        // A path of 126 bytes fits once it is in DOS form.
+        {".", {deep + "/"}, deep + "/DOOR.SYS"},
+        // A folder that does not exist stays as typed, and is not found.
+        {".", {"no-such-folder/"}, ""},
+        {".", {"quandor-save-copy/no/"}, ""},
+    };
+    for (const auto& c : cases) {
+        PosixBench b;
+        for (const char* d : {"quandor-save", "quandor-save-copy", "cc/Game", "cc/game", "Game Files"})
+            fs::create_directories(b.root / d);
+        fs::create_directories(b.root / deep);
+        fs::create_directory_symlink("quandor-save-copy", b.root / "to-copy");
+        fs::create_directory_symlink("cc/Game", b.root / "to-game");
+        fs::current_path(b.root / c.cwd);
+        std::string where = c.args[0];
+        bool fits = false;
+        const std::string prefix = prefixOf(b.names, c.args, fits);
+        ASSERT_TRUE(fits) << where;
+        const FailureCode got = b.writeDrop(prefix);
+        if (c.lands.empty()) {
+            EXPECT_EQ(got, failure::pathNotFound) << where << " as " << prefix;
+            EXPECT_EQ(dropFilesUnder(b.root), std::vector<std::string>{}) << where;
+            continue;
+        }
+        ASSERT_EQ(got, 0) << where << " as " << prefix;
+        EXPECT_EQ(dropFilesUnder(b.root), std::vector<std::string>{c.lands}) << where << " as " << prefix;
+    }
+}
+
+TEST(PosixFiles, ACommandLineThatDoesNotFitIsRefusedNeverCut) {
+    PosixBench b;
+    fs::create_directories(b.root / "bbs");
+    bool fits = true;
+    prefixOf(b.names, {"bbs/" + std::string(122, 'n')}, fits);  // the name's start alone is too long
+    EXPECT_FALSE(fits);
+    prefixOf(b.names, {"no-such/" + std::string(118, 'n')}, fits);
+    EXPECT_FALSE(fits);
+    prefixOf(b.names, {std::string(100, 'a'), std::string(25, 'b')}, fits);  // 127 bytes
+    EXPECT_FALSE(fits);
+    // A folder however deep takes at most one alias and the components that fit.
+    std::string deepest = "d";
+    for (int i = 0; i < 40; ++i) deepest += "/folder-" + std::to_string(i);
+    fs::create_directories(b.root / deepest);
+    const std::string prefix = prefixOf(b.names, {deepest + "/"}, fits);
+    ASSERT_TRUE(fits);
+    EXPECT_LE(prefix.size(), 121u);
+    ASSERT_EQ(b.writeDrop(prefix), 0) << prefix;
+    EXPECT_EQ(slurp(b.root / deepest / "DOOR.SYS"), "x\r\n");
+}
+
 // ---- read-only files ----------------------------------------------------------
 
 TEST(PosixFiles, ReadOnlyIsTheOwnerWriteBitAlsoForRoot) {
@@ -300,6 +406,93 @@ TEST(PosixFiles, ARunningProgramIsASharingViolation) {
     ::waitpid(child, nullptr, 0);
     if (!busy) GTEST_SKIP() << "this kernel lets a running program's file be opened for writing (no ETXTBSY)";
     EXPECT_EQ(got, failure::permissionDenied);
+}
+
+// Runs body in a child in which every call of one system call fails with
+// the given errno (a seccomp filter), and gives back what body returned.
+template <class F>
+int withFailingCall(long call, int error, F body) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        sock_filter filter[] = {
+            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<uint32_t>(call), 0, 1),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (static_cast<uint32_t>(error) & SECCOMP_RET_DATA)),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        };
+        sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+        if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
+            ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
+            ::_exit(255);
+        ::_exit(body());
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 256;
+}
+
+TEST(PosixFiles, AFolderThatCannotBeReadIsADeviceErrorNeverAMissingFile) {
+    PosixBench b;
+    const std::string config = std::string(172, '\0') + std::string(32, 'S');
+    spit(b.root / "Config.Qdr", config);  // found only by listing the folder
+    fs::create_directory(b.root / "Downloads");
+    spit(b.root / "Downloads" / "Door.Sys", "old");
+    const int record = withFailingCall(SYS_getdents64, EIO, [&] {
+        std::string rec;
+        return static_cast<int>(b.readConfig(rec));
+    });
+    EXPECT_EQ(record, failure::deviceIoError);
+    const int output = withFailingCall(SYS_getdents64, EIO, [&] { return static_cast<int>(b.writeDrop("download.s\\")); });
+    EXPECT_EQ(output, failure::deviceIoError);
+    EXPECT_EQ(slurp(b.root / "Config.Qdr"), config);
+    EXPECT_FALSE(fs::exists(b.root / "CONFIG.QDR"));
+    EXPECT_EQ(slurp(b.root / "Downloads" / "Door.Sys"), "old");
+    EXPECT_FALSE(fs::exists(b.root / "Downloads" / "DOOR.SYS"));
+    // Readable, the same names are found.
+    std::string rec;
+    ASSERT_EQ(b.readConfig(rec), 0);
+    EXPECT_EQ(rec, config);
+}
+
+TEST(PosixFiles, ACreateNeverEmptiesAFileThatIsThereByThen) {
+    // The open found no file, and the game wrote its config meanwhile: the
+    // create opens it as it is.
+    PosixBench b;
+    const std::string config(204, 'C');
+    spit(b.root / "config.qdr", config);
+    const std::string name = "C:\\" + b.workingForm() + "\\CONFIG.QDR";
+    const DosResult made = b.files.createFile(name.c_str(), 0);
+    ASSERT_TRUE(made.ok());
+    EXPECT_TRUE(b.files.closeHandle(made.value).ok());
+    EXPECT_EQ(slurp(b.root / "config.qdr"), config);
+    EXPECT_FALSE(fs::exists(b.root / "CONFIG.QDR"));
+}
+
+TEST(PosixFiles, ACutThatFailsOnARegularFileIsAFailure) {
+    // Keeping the old end would leave old bytes after the new ones.
+    struct Case {
+        long call;
+        int error;
+    } cases[] = {{SYS_lseek, ESPIPE}, {SYS_ftruncate, EPERM}, {SYS_ftruncate, EIO}};
+    for (const auto& c : cases) {
+        PosixBench b;
+        const std::string old(2000, 'o');
+        spit(b.root / "DOOR.SYS", old);
+        const int got = withFailingCall(c.call, c.error, [&] { return static_cast<int>(b.writeDrop("", "new")); });
+        EXPECT_NE(got, 0) << c.call << " " << c.error;
+        EXPECT_NE(got, 255) << "no seccomp filter";
+        EXPECT_EQ(slurp(b.root / "DOOR.SYS"), old) << c.call << " " << c.error;
+    }
+    // On a device there is no end to set, and that is no failure.
+    PosixBench b;
+    EXPECT_EQ(withFailingCall(SYS_ftruncate, EINVAL, [&] {
+                  return static_cast<int>(b.attempt([](FileChannels& f) {
+                      f.openFile(Text("C:\\DEV\\NULL"), 1, -1, Output);
+                      f.writeLine(1, Text("x"));
+                      f.closeAll();
+                  }));
+              }),
+              0);
 }
 
 // A tmpfs mounted for the test; only root may.
