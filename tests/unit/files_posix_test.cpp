@@ -264,7 +264,7 @@ std::string prefixOf(posix::PosixNames& names, std::vector<std::string> args, bo
 }
 
 TEST(PosixFiles, TheCommandLineNamesExactlyTheFolderItTypes) {
-    const std::string l1 = "long-one-" + std::string(40, 'a'), l2 = "long-two-" + std::string(40, 'b');
+    const std::string l1 = "long-one-" + std::string(43, 'a'), l2 = "long-two-" + std::string(43, 'b');
     const std::string deep = l1 + "/" + l2 + "/long-three-xyzw/ab";  // 126 bytes as an argument list
     struct Case {
         std::string cwd;  // below the bench's folder
