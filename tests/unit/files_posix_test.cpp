@@ -469,19 +469,23 @@ TEST(PosixFiles, ACreateNeverEmptiesAFileThatIsThereByThen) {
 }
 
 TEST(PosixFiles, ACutThatFailsOnARegularFileIsAFailure) {
-    // Keeping the old end would leave old bytes after the new ones.
+    // Keeping the old end would leave old bytes after the new ones. A move of
+    // the position that fails may fail the run, or not be needed at all.
     struct Case {
         long call;
         int error;
-    } cases[] = {{SYS_lseek, ESPIPE}, {SYS_ftruncate, EPERM}, {SYS_ftruncate, EIO}};
+        bool mustFail;
+    } cases[] = {{SYS_ftruncate, EPERM, true}, {SYS_ftruncate, EIO, true}, {SYS_lseek, ESPIPE, false}};
     for (const auto& c : cases) {
         PosixBench b;
         const std::string old(2000, 'o');
         spit(b.root / "DOOR.SYS", old);
         const int got = withFailingCall(c.call, c.error, [&] { return static_cast<int>(b.writeDrop("", "new")); });
-        EXPECT_NE(got, 0) << c.call << " " << c.error;
         EXPECT_NE(got, 255) << "no seccomp filter";
-        EXPECT_EQ(slurp(b.root / "DOOR.SYS"), old) << c.call << " " << c.error;
+        if (c.mustFail) {
+            EXPECT_NE(got, 0) << c.call << " " << c.error;
+        }
+        EXPECT_EQ(slurp(b.root / "DOOR.SYS"), got ? old : "new\r\n") << c.call << " " << c.error;
     }
     // On a device there is no end to set, and that is no failure.
     PosixBench b;

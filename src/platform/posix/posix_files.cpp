@@ -176,6 +176,15 @@ DosResult PosixFiles::handleOf(int fd) {
     return DosResult::success(static_cast<uint16_t>(fd));
 }
 
+void PosixFiles::atStart(uint16_t handle, bool yes) {
+    atStart_.erase(std::remove(atStart_.begin(), atStart_.end(), handle), atStart_.end());
+    if (yes) atStart_.push_back(handle);
+}
+
+bool PosixFiles::isAtStart(uint16_t handle) const {
+    return std::find(atStart_.begin(), atStart_.end(), handle) != atStart_.end();
+}
+
 bool PosixFiles::onReadOnlyMedium(uint16_t handle) const {
     return std::find(readOnlyMedium_.begin(), readOnlyMedium_.end(), handle) != readOnlyMedium_.end();
 }
@@ -205,6 +214,7 @@ DosResult PosixFiles::openHandle(const char* name, uint8_t access) {
     if (fd < 0) return failedFromErrno(OpenCall, errno);
     const DosResult handle = handleOf(fd);
     if (handle.ok() && readOnlyMedium) readOnlyMedium_.push_back(handle.value);
+    if (handle.ok()) atStart(handle.value, true);
     return handle;
 }
 
@@ -231,16 +241,19 @@ DosResult PosixFiles::createFile(const char* name, uint16_t attributes) {
 DosResult PosixFiles::closeHandle(uint16_t handle) {
     readOnlyMedium_.erase(std::remove(readOnlyMedium_.begin(), readOnlyMedium_.end(), handle),
                           readOnlyMedium_.end());
+    atStart(handle, false);
     if (::close(handle) != 0 && errno != EINTR) return failedFromErrno(CloseCall, errno);  // EINTR: closed anyway
     return DosResult::success(0);
 }
 
 DosResult PosixFiles::seekAbsolute(uint16_t handle, uint32_t offset) {
+    atStart(handle, false);
     if (::lseek(handle, static_cast<off_t>(offset), SEEK_SET) < 0) return failedFromErrno(SeekCall, errno);
     return DosResult::success(static_cast<uint16_t>(offset & 0xFFFF));
 }
 
 DosResult PosixFiles::readHandle(uint16_t handle, void* buffer, uint16_t count) {
+    if (count > 0) atStart(handle, false);
     auto* bytes = static_cast<uint8_t*>(buffer);
     uint16_t done = 0;
     while (done < count) {
@@ -259,7 +272,7 @@ DosResult PosixFiles::writeHandle(uint16_t handle, const void* buffer, uint16_t 
     if (onReadOnlyMedium(handle)) return writeProtected();
     if (count == 0) {
         // A write of nothing sets the end of the file at the position.
-        const off_t at = ::lseek(handle, 0, SEEK_CUR);
+        const off_t at = isAtStart(handle) ? 0 : ::lseek(handle, 0, SEEK_CUR);
         if (at >= 0 && ::ftruncate(handle, at) == 0) return DosResult::success(0);
         const int error = errno;
         // A device or a pipe has no end to set; a regular file that keeps its
@@ -268,6 +281,7 @@ DosResult PosixFiles::writeHandle(uint16_t handle, const void* buffer, uint16_t 
         if (::fstat(handle, &st) == 0 && !S_ISREG(st.st_mode)) return DosResult::success(0);
         return failedFromErrno(WriteCall, error);
     }
+    atStart(handle, false);
     const auto* bytes = static_cast<const uint8_t*>(buffer);
     uint16_t done = 0;
     while (done < count) {

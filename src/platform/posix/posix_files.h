@@ -50,7 +50,11 @@ private:
     PosixNames ownNames_;
     PosixNames& names_;
     uint16_t extended_ = 0;
+    void atStart(uint16_t handle, bool yes);
+    bool isAtStart(uint16_t handle) const;
+
     std::vector<uint16_t> readOnlyMedium_;  // handles opened for writing on a read-only medium
+    std::vector<uint16_t> atStart_;         // handles whose position is 0: a cut there needs no lseek
     std::string cwdPath_;                   // the working directory cwdForm_ was made for
     std::string cwdForm_;
 };
