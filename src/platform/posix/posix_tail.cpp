@@ -35,14 +35,13 @@ std::size_t qualifiedLength(const std::string& rest) {
 }  // namespace
 
 CommandTail::CommandTail(int argc, char** argv, PosixNames& names) {
-    std::string typed;
-    for (int i = 1; i < argc; ++i) typed += std::string(" ") + argv[i];
-    std::string tail = typed;
+    std::string tail;
+    for (int i = 1; i < argc; ++i) tail += std::string(" ") + argv[i];
 
-    const std::size_t slash = typed.rfind('/');
+    const std::size_t slash = tail.rfind('/');
     if (slash != std::string::npos) {
-        const std::string directory = typed.substr(1, slash);  // after the first blank, the slash kept
-        const std::string rest = typed.substr(slash + 1);
+        const std::string directory = tail.substr(1, slash);  // after the first blank, the slash kept
+        const std::string rest = tail.substr(slash + 1);
         if (char* real = ::realpath(directory.c_str(), nullptr)) {
             // " C:\" + form + "\" + rest within the tail, and within the
             // qualified name once Door.Sys follows.
@@ -50,11 +49,14 @@ CommandTail::CommandTail(int argc, char** argv, PosixNames& names) {
             const long byName = static_cast<long>(qualifiedLimit) - 4 - static_cast<long>(qualifiedLength(rest));
             const long limit = byTail < byName ? byTail : byName;
             std::string form;
-            if (limit >= 0 && names.dosForm(real, static_cast<std::size_t>(limit), form))
-                tail = " C:\\" + form + (form.empty() ? "" : "\\") + rest;
-            else
-                tail.assign(tailLimit + 1, ' ');  // no form fits
+            const bool formed = limit >= 0 && names.dosForm(real, static_cast<std::size_t>(limit), form);
             std::free(real);
+            if (!formed) {
+                fits = false;
+                bytes[0] = 13;
+                return;
+            }
+            tail = " C:\\" + form + (form.empty() ? "" : "\\") + rest;
         }
     }
     fits = tail.size() <= tailLimit;
@@ -64,6 +66,7 @@ CommandTail::CommandTail(int argc, char** argv, PosixNames& names) {
 }
 
 int refuseCommandLine(const char* program) {
+    if (!program) program = "kestrin";
     const char* name = std::strrchr(program, '/');
     name = name ? name + 1 : program;
     const std::string line = std::string(name) +
