@@ -317,6 +317,25 @@ TEST(PosixFiles, TheCommandLineNamesExactlyTheFolderItTypes) {
     }
 }
 
+TEST(PosixFiles, TheFormsHandedOutNeverHideANameAsGiven) {
+    // The working directory cc/game may not take the form GAME while cc/GAME
+    // exists: a DOS name typed as ..\GAME\ names cc/GAME.
+    PosixBench b;
+    for (const char* d : {"cc/game", "cc/GAME", "cc/Mixed", "cc/mixed"}) fs::create_directories(b.root / d);
+    for (const char* cwd : {"cc/game", "cc/Mixed"}) {
+        fs::current_path(b.root / cwd);
+        EXPECT_EQ(b.writeDrop(""), 0) << cwd;  // the working directory through its own form
+        EXPECT_EQ(slurp(b.root / cwd / "DOOR.SYS"), "x\r\n") << cwd;
+    }
+    fs::current_path(b.root / "cc/game");
+    ASSERT_EQ(b.writeDrop("..\\GAME\\", "upper"), 0);
+    EXPECT_EQ(slurp(b.root / "cc/GAME/DOOR.SYS"), "upper\r\n");
+    ASSERT_EQ(b.writeDrop("..\\MIXED\\", "lower"), 0);
+    EXPECT_EQ(slurp(b.root / "cc/mixed/DOOR.SYS"), "lower\r\n");
+    EXPECT_EQ(slurp(b.root / "cc/game/DOOR.SYS"), "x\r\n");
+    EXPECT_EQ(slurp(b.root / "cc/Mixed/DOOR.SYS"), "x\r\n");
+}
+
 TEST(PosixFiles, ACommandLineThatDoesNotFitIsRefusedNeverCut) {
     PosixBench b;
     fs::create_directories(b.root / "bbs");
