@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "dos_name.h"
+#include "platform/dos_result.h"
 
 namespace kestrin::posix {
 
@@ -144,7 +145,7 @@ PosixNames::Resolved PosixNames::resolve(const char* dosName) {
     Resolved r;
     const std::string s = dosName;
     if (s.size() < 3 || (s[0] != 'C' && s[0] != 'c') || s[1] != ':' || !isSeparator(s[2])) {
-        r.error = 3;  // no such drive
+        r.error = dosError::pathNotFound;  // no such drive
         return r;
     }
     std::vector<std::string> components(1);
@@ -159,7 +160,7 @@ PosixNames::Resolved PosixNames::resolve(const char* dosName) {
     std::string dir = "/";
     for (const std::string& c : components) {
         if (c.empty()) {
-            r.error = 3;
+            r.error = dosError::pathNotFound;
             return r;
         }
         key = keyJoin(key, dosUpper(c));
@@ -170,7 +171,7 @@ PosixNames::Resolved PosixNames::resolve(const char* dosName) {
         std::string found;
         const int e = findDirectory(dir, c, found);
         if (e == -1) {
-            r.error = 3;
+            r.error = dosError::pathNotFound;
             return r;
         }
         if (e != 0) {
@@ -181,7 +182,7 @@ PosixNames::Resolved PosixNames::resolve(const char* dosName) {
         directories_.emplace(key, dir);
     }
     if (last.empty()) {
-        r.error = 3;
+        r.error = dosError::pathNotFound;
         return r;
     }
 
@@ -212,7 +213,7 @@ PosixNames::Resolved PosixNames::resolve(const char* dosName) {
     } else if (error != EACCES) {
         // Not knowing what the directory holds is no reason to create in it.
         r.systemError = error == ENOENT || error == ENOTDIR ? 0 : error;
-        if (!r.systemError) r.error = 3;
+        if (!r.systemError) r.error = dosError::pathNotFound;
         return r;
     }
     // Not there, or in a directory that may be passed but not read, where the

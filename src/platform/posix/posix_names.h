@@ -34,7 +34,7 @@ namespace kestrin::posix {
 class PosixNames {
 public:
     struct Resolved {
-        uint16_t error = 0;   // 0, or the DOS error (3: no such directory or drive)
+        uint16_t error = 0;   // 0, or the DOS error: path not found (no such directory or drive)
         int systemError = 0;  // or the errno of a directory that could not be read
         std::string path;     // the POSIX path (for a missing file: where to create it)
         bool exists = false;  // an entry with the exact 8.3 name is there
