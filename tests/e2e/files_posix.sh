@@ -6,6 +6,12 @@
 # installed, failures injected at each call) never emptying or mixing a file.
 # The exit status of a failing run is not checked here: the report is.
 set -euo pipefail
+# These runs are about files, not the terminal: run them with no controlling
+# terminal, as in CI, so that a terminal's job control (timeout puts the
+# program in a process group of its own) never stops them.
+if [ -z "${KESTRIN_E2E_DETACHED:-}" ] && { : </dev/tty; } 2>/dev/null; then
+  KESTRIN_E2E_DETACHED=1 exec setsid -w bash "$0" "$@" </dev/null
+fi
 kestrin=$(realpath "$1")
 work=$(mktemp -d)
 trap 'chmod -R u+w "$work"; rm -rf "$work"' EXIT
