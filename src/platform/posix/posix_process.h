@@ -2,10 +2,10 @@
 // The process on POSIX: arguments as a DOS command tail, the environment,
 // signals, the key prompt's pause, and the exit.
 //
-// Signals: SIGPIPE and SIGXFSZ are ignored (a file-size limit gives a short
-// write, "Disk full", instead of a killed run); SIGPIPE (a write to a closed standard output is one
-// whose result nobody looks at); SIGINT becomes the Ctrl-Break key; SIGWINCH
-// asks for a redraw; SIGTSTP leaves raw mode before stopping and SIGCONT
+// Signals: SIGPIPE is ignored (a write to a closed standard output is one
+// whose result nobody looks at), and so is SIGXFSZ (a file-size limit gives
+// a short write, "Disk full", never a killed run); SIGINT becomes the
+// Ctrl-Break key; SIGWINCH asks for a redraw; SIGTSTP leaves raw mode before stopping and SIGCONT
 // enters it again; TERM, HUP and QUIT, and the crashes (SEGV, BUS, ILL,
 // ABRT, FPE) and the other signals that end a process by default, put the
 // terminal back and then end the process by the signal.
