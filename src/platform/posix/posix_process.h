@@ -7,8 +7,9 @@
 // a short write, "Disk full", never a killed run); SIGINT becomes the
 // Ctrl-Break key; SIGWINCH asks for a redraw; SIGTSTP leaves raw mode
 // before stopping and SIGCONT enters it again; TERM, HUP and QUIT, and the
-// crashes (SEGV, BUS, ILL, ABRT, FPE) and the other signals that end a process by default, put the
-// terminal back and then end the process by the signal.
+// crashes (SEGV, BUS, ILL, ABRT, FPE) and the other signals that end a
+// process by default, put the terminal back and then end the process by the
+// signal.
 // No signal is turned into a failure of the run.
 
 #include <cstdint>
