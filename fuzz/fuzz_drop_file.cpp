@@ -1,5 +1,6 @@
 // The sysop-name decoding and the drop-file lines on arbitrary records and
-// names: exactly 52 lines, each ended by 13 10, and the length formula.
+// names: exactly 52 lines, each ended by 13 10, and the length formula
+// (with the player's name cut to the 252 bytes a field holds).
 
 #include <cstddef>
 #include <cstdint>
@@ -30,6 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         ++lineEnds;
     }
     if (lineEnds != 52) std::abort();
-    if (bytes != 179 + 2 * player.length() + sysop.length()) std::abort();
+    // A field holds at most the first 252 bytes of the player's name.
+    const std::size_t field = player.length() < 252 ? player.length() : 252;
+    if (bytes != 179 + 2 * field + sysop.length()) std::abort();
     return 0;
 }

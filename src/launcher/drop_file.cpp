@@ -28,8 +28,13 @@ constexpr Line layout[DropFileLines::count] = {
 
 // A line break or end-of-file mark inside a name would shift every later
 // line for the readers of the file, so those bytes are written as blanks.
+// Readers that take a line into 255 bytes with its line end and a zero
+// would split a longer one the same way: a field holds at most 252 bytes.
+constexpr std::size_t fieldLimit = 252;
+
 Text asFieldText(const Text& name) {
     Text field = name;
+    field.truncate(fieldLimit);
     for (std::size_t i = 0; i < field.length(); ++i) {
         uint8_t b = field[i];
         if (b == 10 || b == 13 || b == 26) field.set(i, ' ');

@@ -100,9 +100,13 @@ int main(int argc, char** argv) {
 
     // Before anything touches the terminal, so that every way out puts it back.
     kestrin::posix::PosixProcess::installSignalHandlers();
+    // Before the terminal or any file is touched.
+    static kestrin::posix::PosixNames names;
+    static const kestrin::posix::CommandTail tail(argc, argv, names);
+    if (!tail.fits) return kestrin::posix::refuseCommandLine(argv[0]);
     std::atexit(kestrin::posix::PosixTty::restore);
 
-    static kestrin::posix::PosixPc pc(argc, argv);
+    static kestrin::posix::PosixPc pc(tail, names);
     static kestrin::Platform platform = pc.platform();
     static kestrin::Run run(platform);
     run.lifecycle.startProgram();

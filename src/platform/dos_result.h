@@ -37,11 +37,25 @@ inline constexpr uint16_t pathNotFound = 3;
 inline constexpr uint16_t tooManyOpenFiles = 4;
 inline constexpr uint16_t accessDenied = 5;
 inline constexpr uint16_t invalidHandle = 6;
+inline constexpr uint16_t insufficientMemory = 8;
+inline constexpr uint16_t invalidAccessCode = 12;
 inline constexpr uint16_t invalidDrive = 15;
+inline constexpr uint16_t generalFailure = 31;
 inline constexpr uint16_t sharingViolation = 32;
 inline constexpr uint16_t lockViolation = 33;
 inline constexpr uint16_t cannotMakeDirectoryEntry = 82;
 inline constexpr uint16_t fail = 83;
 }  // namespace dosError
+
+// Critical error codes as int 24h gets them (the low byte of DI).
+namespace criticalError {
+inline constexpr uint8_t writeProtect = 0x00;
+inline constexpr uint8_t unknownUnit = 0x01;
+inline constexpr uint8_t notReady = 0x02;
+inline constexpr uint8_t unknownMedia = 0x07;
+inline constexpr uint8_t outOfPaper = 0x09;
+inline constexpr uint8_t writeFault = 0x0A;
+inline constexpr uint8_t generalFailure = 0x0C;
+}  // namespace criticalError
 
 }  // namespace kestrin

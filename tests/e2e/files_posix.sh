@@ -1,14 +1,25 @@
 #!/usr/bin/env bash
 # The native program on real folders: config.qdr created or read in any
 # working directory, the drop file found by its DOS name and replaced, the
-# files beside it left alone.
+# files beside it left alone; the command line's folders taken exactly; and
+# real faults (a file-size limit, a read-only medium, and, where strace is
+# installed, failures injected at each call) never emptying or mixing a file.
+# The exit status of a failing run is not checked here: the report is.
 set -euo pipefail
+# These runs are about files, not the terminal: run them with no controlling
+# terminal, as in CI, so that a terminal's job control (timeout puts the
+# program in a process group of its own) never stops them.
+if [ -z "${KESTRIN_E2E_DETACHED:-}" ] && { : </dev/tty; } 2>/dev/null; then
+  KESTRIN_E2E_DETACHED=1 exec setsid -w bash "$0" "$@" </dev/null
+fi
 kestrin=$(realpath "$1")
 work=$(mktemp -d)
 trap 'chmod -R u+w "$work"; rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-run() { printf "Ace\r" | timeout 10 "$kestrin" "$@" >/dev/null 2>&1; }
+run() { printf "Ace\r" | timeout 10 "$kestrin" "$@" >/dev/null 2>&1 || true; }
+# The report and the status of one run, standard output kept in "out".
+report() { printf "Ace\r" | timeout 10 "$@" >out 2>err || true; }
 
 # An encoded sysop name: each character c stored as 2c - 1, blanks after it.
 config_with() {
@@ -25,7 +36,8 @@ PY
 cd "$work" && mkdir -p "one/Door Files" && cd one
 printf 'backup' > "Door Files/door.sys~"
 printf 'other' > "Door Files/Door.System"
-run 'door fil.es\' || fail "run 1 exit status"
+status=0; printf "Ace\r" | timeout 10 "$kestrin" 'door fil.es\' >/dev/null 2>&1 || status=$?
+[ "$status" = 0 ] || fail "run 1 exit status $status"
 [ -f CONFIG.QDR ] && [ ! -s CONFIG.QDR ] || fail "an empty CONFIG.QDR should remain"
 [ "$(cat "Door Files/door.sys~")" = backup ] || fail "door.sys~ was touched"
 [ "$(cat "Door Files/Door.System")" = other ] || fail "Door.System was touched"
@@ -37,7 +49,8 @@ odd="$work/two/.config/v1.2.3/c++/a;b/$(printf 'L%.0s' {1..60})"
 mkdir -p "$odd" && cd "$odd"
 config_with Sysop > config.qdr
 head -c 2000 /dev/zero | tr '\0' 'x' > door.sys
-run || fail "run 2 exit status"
+status=0; printf "Ace\r" | timeout 10 "$kestrin" >/dev/null 2>&1 || status=$?
+[ "$status" = 0 ] || fail "run 2 exit status $status"
 [ ! -e DOOR.SYS ] || fail "door.sys should be replaced in place"
 grep -qx $'Sysop\r' door.sys || fail "the sysop name from this folder's config.qdr"
 lines=$(grep -c $'\r$' door.sys); size=$(stat -c %s door.sys)
@@ -48,11 +61,134 @@ lines=$(grep -c $'\r$' door.sys); size=$(stat -c %s door.sys)
 # 3. A read-only drop file and a missing folder: nothing is written.
 cd "$work" && mkdir three && cd three
 printf 'keep' > DOOR.SYS && chmod 444 DOOR.SYS
-status=0; run || status=$?
+status=0; printf "Ace\r" | timeout 10 "$kestrin" >/dev/null 2>&1 || status=$?
 [ "$status" = 1 ] || fail "run 3 exit status $status"
 [ "$(cat DOOR.SYS)" = keep ] || fail "a read-only drop file was written"
-status=0; run 'nosuch\' || status=$?
+status=0; printf "Ace\r" | timeout 10 "$kestrin" 'nosuch\' >/dev/null 2>&1 || status=$?
 [ "$status" = 1 ] || fail "run 4 exit status $status"
 [ ! -e nosuch ] && [ ! -e NOSUCH ] || fail "a missing folder was created"
 [ "$(ls | sort | tr '\n' ' ')" = "CONFIG.QDR DOOR.SYS " ] || fail "unexpected files: $(ls)"
+
+
+sysop_line() { sed -n 35p "$1" | tr -d '\r'; }
+whole_drop() {  # 52 lines and nothing else, the sysop on line 35, the player on 10 and 36
+  [ "$(stat -c %s "$1")" = $((179 + 2 * 3 + ${#2})) ] && [ "$(grep -c $'\r$' "$1")" = 52 ] && [ "$(sysop_line "$1")" = "$2" ] &&
+    [ "$(sed -n 10p "$1" | tr -d '\r')" = Ace ] && [ "$(sed -n 36p "$1" | tr -d '\r')" = Ace ]
+}
+
+# 4. The command line's folders: long names that share their first eight
+#    characters, case variants, "..", a symbolic link, an absolute path.
+cd "$work" && mkdir -p four/quandor-save four/quandor-save-copy four/cc/Game four/cc/game && cd four
+config_with Four > config.qdr
+ln -s quandor-save-copy to-copy
+for target in quandor-save-copy/ quandor-save/ cc/game/ cc/Game/ to-copy/ "$work/four/cc/game/" \
+              cc/Game/../game/ ./quandor-save-copy/; do
+  find . -name DOOR.SYS -delete
+  status=0; printf "Ace\r" | timeout 10 "$kestrin" "$target" >/dev/null 2>&1 || status=$?
+  [ "$status" = 0 ] || fail "$target: exit status $status"
+  want=$(realpath "$target")/DOOR.SYS
+  [ "$(find . -name DOOR.SYS | wc -l)" = 1 ] && [ -f "$want" ] || fail "$target: written as $(find . -name DOOR.SYS)"
+  whole_drop "$want" Four || fail "$target: DOOR.SYS incomplete"
+done
+(cd quandor-save && run ../quandor-save-copy/ && [ -f ../quandor-save-copy/DOOR.SYS ]) || fail "from a sibling"
+find . -name DOOR.SYS -delete
+run no-such-folder/
+[ -z "$(find . -name DOOR.SYS)" ] && [ ! -e no-such-folder ] || fail "a missing folder got a drop file"
+
+# 5. A command line of 126 bytes fits once its folders are in DOS form; one
+#    that does not fit even so is refused before anything is asked or made.
+deep="long-one-$(printf 'a%.0s' {1..44})/long-two-$(printf 'b%.0s' {1..43})/long-three-xyzw/ab"
+mkdir -p "$deep"
+[ "${#deep}" = 125 ] || fail "fixture: ${#deep} bytes"
+run "$deep/"
+[ "$(find . -name DOOR.SYS)" = "./$deep/DOOR.SYS" ] || fail "126 bytes: written as $(find . -name DOOR.SYS)"
+find . -name DOOR.SYS -delete
+cd "$work" && mkdir five && cd five
+status=0; printf "Ace\r" | timeout 10 "$kestrin" "$(printf 'x%.0s' {1..127})/" >out 2>err || status=$?
+[ "$status" = 2 ] || fail "a command line too long: status $status"
+[ "$(wc -l < err)" = 1 ] && grep -q '^kestrin: .*126' err || fail "a command line too long: $(cat err)"
+[ ! -s out ] && [ -z "$(ls | grep -v '^out$\|^err$')" ] || fail "a refused command line made $(ls)"
+
+# 6. A file-size limit: a short write ("Disk full"), never a killed run; the
+#    bytes written stay. Standard output redirected to a file under the same
+#    limit does not end the run either.
+cd "$work" && mkdir six && cd six
+config_with Six > config.qdr
+head -c 698 /dev/zero | tr '\0' o > DOOR.SYS
+status=0; printf "Ace\r" | timeout 10 prlimit --fsize=100 "$kestrin" 2>/dev/null | cat > out || status=$?
+grep -q 'Disk full' out || fail "file-size limit: no report: $(cat out)"
+[ "$(stat -c %s DOOR.SYS)" = 100 ] || fail "file-size limit: DOOR.SYS is $(stat -c %s DOOR.SYS) bytes"
+[ "$(head -c 6 DOOR.SYS)" = $'COM0:\r' ] || fail "file-size limit: not the new lines"
+mkdir small && status=0
+printf "Ace\r" | timeout 10 prlimit --fsize=100 "$kestrin" small/ > out.txt 2>/dev/null || status=$?
+[ "$status" -lt 128 ] || fail "standard output under a file-size limit: status $status"
+[ "$(stat -c %s out.txt)" = 100 ] || fail "standard output under the limit: $(stat -c %s out.txt) bytes"
+
+# 7. A read-only medium (a read-only bind mount in a namespace of its own):
+#    config.qdr there is read; an old drop file and a new one get the same
+#    report, and nothing there changes.
+cd "$work" && mkdir -p seven/ro/old seven/out && cd seven
+config_with Seven > ro/config.qdr
+printf 'old' > ro/old/DOOR.SYS
+if unshare -rm true 2>/dev/null; then
+  unshare -rm bash -c '
+    set -e
+    mount --bind ro ro && mount -o remount,ro,bind ro
+    cd ro
+    for prefix in old/ "" ../out/; do
+      printf "Ace\r" | timeout 10 "$1" $prefix > ../out.${prefix%%/*}.txt 2>/dev/null || true
+    done' _ "$kestrin"
+  grep -q 'Permission denied' out.old.txt || fail "read-only, old drop file: $(cat out.old.txt)"
+  grep -q 'Permission denied' out..txt || fail "read-only, new drop file: $(cat out..txt)"
+  [ "$(cat ro/old/DOOR.SYS)" = old ] && [ ! -e ro/DOOR.SYS ] || fail "a read-only medium was written"
+  whole_drop out/DOOR.SYS Seven || fail "config.qdr on a read-only medium was not read"
+else
+  echo "files_posix: read-only medium skipped (no mount namespace here)"
+fi
+
+# 8. Faults injected at each call of a run (strace): a folder read that fails,
+#    a config.qdr that appears between the open and the create, a move of the
+#    file position or a cut that fails. Whatever the run reports, config.qdr
+#    is never emptied or made anew, and the drop file is either the old one or
+#    the whole new one, never a mix.
+if ! command -v strace >/dev/null; then
+  echo "files_posix: injected faults skipped (no strace)"
+  echo "files_posix: ok"
+  exit 0
+fi
+cd "$work" && mkdir -p eight/Drop && cd eight
+config_with Eight > Config.Qdr  # found only by listing the folder
+cp Config.Qdr keep.qdr
+old=$(head -c 2000 /dev/zero | tr '\0' o)
+calls() {  # how many times a run makes the call
+  printf '%s' "$old" > Drop/DOOR.SYS
+  printf "Ace\r" | timeout 10 strace -f -o trace.txt -e trace="$1" "$kestrin" drop/ >/dev/null 2>&1 || true
+  grep -c "^[0-9]* *$1(" trace.txt; rm -f trace.txt
+}
+inject() {  # call errno n: one run with the nth call failing
+  printf '%s' "$old" > Drop/DOOR.SYS
+  printf "Ace\r" | timeout 10 strace -f -o /dev/null -e trace="$1" -e inject="$1:error=$2:when=$3" \
+    "$kestrin" drop/ >/dev/null 2>&1 || true
+  cmp -s Config.Qdr keep.qdr || fail "$1 $2 #$3: Config.Qdr changed"
+  [ -z "$(ls | grep -v '^Config.Qdr$\|^keep.qdr$\|^Drop$')" ] || fail "$1 $2 #$3: made $(ls)"
+  [ "$(cat Drop/DOOR.SYS)" = "$old" ] || whole_drop Drop/DOOR.SYS Eight || fail "$1 $2 #$3: DOOR.SYS mixed or wrong"
+}
+for call in getdents64:EIO lseek:ESPIPE ftruncate:EIO ftruncate:EPERM; do
+  n=$(calls "${call%:*}")
+  [ "$n" -gt 0 ] || [ "$call" = getdents64:EIO ] || fail "a run without $call"
+  for i in $(seq 1 "$n"); do inject "${call%:*}" "${call#*:}" "$i"; done
+done
+# The game writes its config just as the run starts: every open of a run in turn.
+rm Config.Qdr && config_with Eight > config.qdr && cp config.qdr keep.qdr
+inject() {
+  printf '%s' "$old" > Drop/DOOR.SYS
+  printf "Ace\r" | timeout 10 strace -f -o /dev/null -e trace=openat -e inject="openat:error=ENOENT:when=$1" \
+    "$kestrin" drop/ >/dev/null 2>&1 || true
+  cmp -s config.qdr keep.qdr || fail "openat #$1: config.qdr changed"
+  [ ! -e CONFIG.QDR ] || fail "openat #$1: CONFIG.QDR made"
+  [ "$(cat Drop/DOOR.SYS)" = "$old" ] || whole_drop Drop/DOOR.SYS Eight || fail "openat #$1: DOOR.SYS mixed or wrong"
+}
+n=$(calls openat)
+[ "$n" -ge 4 ] || fail "only $n opens in a run"
+for i in $(seq 1 "$n"); do inject "$i"; done
 echo "files_posix: ok"

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -153,7 +154,7 @@ void sweep(const std::string& player, SweepFigures& figures) {
     ASSERT_EQ(reference.status, 0);
     ASSERT_TRUE(reference.truncated);
     const std::string fresh = reference.drop;
-    ASSERT_EQ(fresh.size(), 179 + 2 * player.size() + 9);
+    ASSERT_EQ(fresh.size(), 179 + 2 * std::min<std::size_t>(player.size(), 252) + 9);  // a field holds 252 bytes
 
     std::vector<Injection> injections;
     std::map<SimCall, unsigned> nth;
@@ -223,7 +224,7 @@ void sweep(const std::string& player, SweepFigures& figures) {
 TEST(FaultSweep, EveryCallOfATypicalRunAndEveryError) {
     SweepFigures typical, long_names;
     sweep("Ace", typical);
-    sweep(std::string(255, 'N'), long_names);  // 698 bytes: the flush inside writeLine too
+    sweep(std::string(255, 'N'), long_names);  // 692 bytes: the flush inside writeLine too
     for (auto* f : {&typical, &long_names}) {
         std::printf("fault sweep (%s names): %u runs, %zu distinct outcomes\n",
                     f == &typical ? "typical" : "long", f->runs, f->outcomes.size());

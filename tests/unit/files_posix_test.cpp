@@ -20,8 +20,15 @@
 #include <sstream>
 #include <string>
 
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+
 #include "../support/file_bench.h"
+#include "launcher/launcher.h"
 #include "platform/posix/posix_files.h"
+#include "platform/posix/posix_tail.h"
 #include "platform/sim/sim_pc.h"
 #include "services/files/file_channels.h"
 #include "services/files/qualify.h"
@@ -105,7 +112,8 @@ struct PosixBench {
     }
 
     fs::path root, old;
-    posix::PosixFiles files;
+    posix::PosixNames names;
+    posix::PosixFiles files{names};
     sim::SimPc pc;
     Platform platform{files, pc.stdio, pc.display, pc.keyboard, pc.process};
     std::unique_ptr<Run> run = std::make_unique<Run>(platform);
@@ -231,6 +239,124 @@ TEST(PosixFiles, TheRootIsTheDriveRoot) {
     EXPECT_EQ(slurp(b.root / "DOOR.SYS"), "x\r\n");
 }
 
+// ---- the command line ---------------------------------------------------------
+
+// Every DOOR.SYS under the folder, by path relative to it.
+std::vector<std::string> dropFilesUnder(const fs::path& root) {
+    std::vector<std::string> found;
+    for (const auto& e : fs::recursive_directory_iterator(root))
+        if (e.path().filename().string().find("DOOR.SYS") != std::string::npos)
+            found.push_back(fs::relative(e.path(), root).string());
+    return found;
+}
+
+// The arguments become the tail, and the launcher's tail rule the prefix.
+std::string prefixOf(posix::PosixNames& names, std::vector<std::string> args, bool& fits) {
+    std::vector<char*> argv;
+    std::string program = "kestrin";
+    argv.push_back(program.data());
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const posix::CommandTail tail(static_cast<int>(argv.size() - 1), argv.data(), names);
+    fits = tail.fits;
+    const Text prefix = commandTail(tail.bytes);
+    return std::string(reinterpret_cast<const char*>(prefix.data()), prefix.length());
+}
+
+TEST(PosixFiles, TheCommandLineNamesExactlyTheFolderItTypes) {
+    const std::string l1 = "long-one-" + std::string(43, 'a'), l2 = "long-two-" + std::string(43, 'b');
+    const std::string deep = l1 + "/" + l2 + "/long-three-xyzw/ab";  // 126 bytes as an argument list
+    struct Case {
+        std::string cwd;  // below the bench's folder
+        std::vector<std::string> args;
+        std::string lands;  // where DOOR.SYS is written, "" for nowhere
+    } cases[] = {
+        // Long names with the same first eight characters: the same 8.3 form.
+        {".", {"quandor-save-copy/"}, "quandor-save-copy/DOOR.SYS"},
+        {".", {"quandor-save/"}, "quandor-save/DOOR.SYS"},
+        {"quandor-save", {"../quandor-save-copy/"}, "quandor-save-copy/DOOR.SYS"},
+        {"quandor-save-copy", {"./"}, "quandor-save-copy/DOOR.SYS"},
+        // Case variants: the name as typed wins.
+        {".", {"cc/game/"}, "cc/game/DOOR.SYS"},
+        {".", {"cc/Game/"}, "cc/Game/DOOR.SYS"},
+        {"cc/Game", {"../game/"}, "cc/game/DOOR.SYS"},
+        // A symbolic link leads where it points, and ".." after it climbs from there.
+        {".", {"to-copy/"}, "quandor-save-copy/DOOR.SYS"},
+        {".", {"to-game/../game/"}, "cc/game/DOOR.SYS"},
+        // The start of the file's name after the last slash stays as typed.
+        {".", {"quandor-save-copy/n1_"}, "quandor-save-copy/N1_DOOR.SYS"},
+        {".", {"quandor-save-copy/x"}, "quandor-save-copy/XDOOR.SYS"},
+        // Arguments after one blank each, as one path.
+        {".", {"Game", "Files/"}, "Game Files/DOOR.SYS"},
+        // A path of 126 bytes fits once it is in DOS form.
+        {".", {deep + "/"}, deep + "/DOOR.SYS"},
+        // A folder that does not exist stays as typed, and is not found.
+        {".", {"no-such-folder/"}, ""},
+        {".", {"quandor-save-copy/no/"}, ""},
+    };
+    for (const auto& c : cases) {
+        PosixBench b;
+        for (const char* d : {"quandor-save", "quandor-save-copy", "cc/Game", "cc/game", "Game Files"})
+            fs::create_directories(b.root / d);
+        fs::create_directories(b.root / deep);
+        fs::create_directory_symlink("quandor-save-copy", b.root / "to-copy");
+        fs::create_directory_symlink("cc/Game", b.root / "to-game");
+        fs::current_path(b.root / c.cwd);
+        std::string where = c.args[0];
+        bool fits = false;
+        const std::string prefix = prefixOf(b.names, c.args, fits);
+        ASSERT_TRUE(fits) << where;
+        const FailureCode got = b.writeDrop(prefix);
+        if (c.lands.empty()) {
+            EXPECT_EQ(got, failure::pathNotFound) << where << " as " << prefix;
+            EXPECT_EQ(dropFilesUnder(b.root), std::vector<std::string>{}) << where;
+            continue;
+        }
+        ASSERT_EQ(got, 0) << where << " as " << prefix;
+        EXPECT_EQ(dropFilesUnder(b.root), std::vector<std::string>{c.lands}) << where << " as " << prefix;
+    }
+}
+
+TEST(PosixFiles, TheFormsHandedOutNeverHideANameAsGiven) {
+    // The working directory cc/game may not take the form GAME while cc/GAME
+    // exists: a DOS name typed as ..\GAME\ names cc/GAME.
+    PosixBench b;
+    for (const char* d : {"cc/game", "cc/GAME", "cc/Mixed", "cc/mixed"}) fs::create_directories(b.root / d);
+    for (const char* cwd : {"cc/game", "cc/Mixed"}) {
+        fs::current_path(b.root / cwd);
+        EXPECT_EQ(b.writeDrop(""), 0) << cwd;  // the working directory through its own form
+        EXPECT_EQ(slurp(b.root / cwd / "DOOR.SYS"), "x\r\n") << cwd;
+    }
+    fs::current_path(b.root / "cc/game");
+    ASSERT_EQ(b.writeDrop("..\\GAME\\", "upper"), 0);
+    EXPECT_EQ(slurp(b.root / "cc/GAME/DOOR.SYS"), "upper\r\n");
+    ASSERT_EQ(b.writeDrop("..\\MIXED\\", "lower"), 0);
+    EXPECT_EQ(slurp(b.root / "cc/mixed/DOOR.SYS"), "lower\r\n");
+    EXPECT_EQ(slurp(b.root / "cc/game/DOOR.SYS"), "x\r\n");
+    EXPECT_EQ(slurp(b.root / "cc/Mixed/DOOR.SYS"), "x\r\n");
+}
+
+TEST(PosixFiles, ACommandLineThatDoesNotFitIsRefusedNeverCut) {
+    PosixBench b;
+    fs::create_directories(b.root / "bbs");
+    bool fits = true;
+    prefixOf(b.names, {"bbs/" + std::string(122, 'n')}, fits);  // the name's start alone is too long
+    EXPECT_FALSE(fits);
+    prefixOf(b.names, {"no-such/" + std::string(118, 'n')}, fits);
+    EXPECT_FALSE(fits);
+    prefixOf(b.names, {std::string(100, 'a'), std::string(25, 'b')}, fits);  // 127 bytes
+    EXPECT_FALSE(fits);
+    // A folder however deep takes at most one alias and the components that fit.
+    std::string deepest = "d";
+    for (int i = 0; i < 40; ++i) deepest += "/folder-" + std::to_string(i);
+    fs::create_directories(b.root / deepest);
+    const std::string prefix = prefixOf(b.names, {deepest + "/"}, fits);
+    ASSERT_TRUE(fits);
+    EXPECT_LE(prefix.size(), 121u);
+    ASSERT_EQ(b.writeDrop(prefix), 0) << prefix;
+    EXPECT_EQ(slurp(b.root / deepest / "DOOR.SYS"), "x\r\n");
+}
+
 // ---- read-only files ----------------------------------------------------------
 
 TEST(PosixFiles, ReadOnlyIsTheOwnerWriteBitAlsoForRoot) {
@@ -301,6 +427,97 @@ TEST(PosixFiles, ARunningProgramIsASharingViolation) {
     EXPECT_EQ(got, failure::permissionDenied);
 }
 
+// Runs body in a child in which every call of one system call fails with
+// the given errno (a seccomp filter), and gives back what body returned.
+template <class F>
+int withFailingCall(long call, int error, F body) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        sock_filter filter[] = {
+            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<uint32_t>(call), 0, 1),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (static_cast<uint32_t>(error) & SECCOMP_RET_DATA)),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        };
+        sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+        if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
+            ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
+            ::_exit(255);
+        ::_exit(body());
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 256;
+}
+
+TEST(PosixFiles, AFolderThatCannotBeReadIsADeviceErrorNeverAMissingFile) {
+    PosixBench b;
+    const std::string config = std::string(172, '\0') + std::string(32, 'S');
+    spit(b.root / "Config.Qdr", config);  // found only by listing the folder
+    fs::create_directory(b.root / "Downloads");
+    spit(b.root / "Downloads" / "Door.Sys", "old");
+    const int record = withFailingCall(SYS_getdents64, EIO, [&] {
+        std::string rec;
+        return static_cast<int>(b.readConfig(rec));
+    });
+    EXPECT_EQ(record, failure::deviceIoError);
+    const int output = withFailingCall(SYS_getdents64, EIO, [&] { return static_cast<int>(b.writeDrop("download.s\\")); });
+    EXPECT_EQ(output, failure::deviceIoError);
+    EXPECT_EQ(slurp(b.root / "Config.Qdr"), config);
+    EXPECT_FALSE(fs::exists(b.root / "CONFIG.QDR"));
+    EXPECT_EQ(slurp(b.root / "Downloads" / "Door.Sys"), "old");
+    EXPECT_FALSE(fs::exists(b.root / "Downloads" / "DOOR.SYS"));
+    // Readable, the same names are found.
+    std::string rec;
+    ASSERT_EQ(b.readConfig(rec), 0);
+    EXPECT_EQ(rec, config);
+}
+
+TEST(PosixFiles, ACreateNeverEmptiesAFileThatIsThereByThen) {
+    // The open found no file, and the game wrote its config meanwhile: the
+    // create opens it as it is.
+    PosixBench b;
+    const std::string config(204, 'C');
+    spit(b.root / "config.qdr", config);
+    const std::string name = "C:\\" + b.workingForm() + "\\CONFIG.QDR";
+    const DosResult made = b.files.createFile(name.c_str(), 0);
+    ASSERT_TRUE(made.ok());
+    EXPECT_TRUE(b.files.closeHandle(made.value).ok());
+    EXPECT_EQ(slurp(b.root / "config.qdr"), config);
+    EXPECT_FALSE(fs::exists(b.root / "CONFIG.QDR"));
+}
+
+TEST(PosixFiles, ACutThatFailsOnARegularFileIsAFailure) {
+    // Keeping the old end would leave old bytes after the new ones. A move of
+    // the position that fails may fail the run, or not be needed at all.
+    struct Case {
+        long call;
+        int error;
+        bool mustFail;
+    } cases[] = {{SYS_ftruncate, EPERM, true}, {SYS_ftruncate, EIO, true}, {SYS_lseek, ESPIPE, false}};
+    for (const auto& c : cases) {
+        PosixBench b;
+        const std::string old(2000, 'o');
+        spit(b.root / "DOOR.SYS", old);
+        const int got = withFailingCall(c.call, c.error, [&] { return static_cast<int>(b.writeDrop("", "new")); });
+        EXPECT_NE(got, 255) << "no seccomp filter";
+        if (c.mustFail) {
+            EXPECT_NE(got, 0) << c.call << " " << c.error;
+        }
+        EXPECT_EQ(slurp(b.root / "DOOR.SYS"), got ? old : "new\r\n") << c.call << " " << c.error;
+    }
+    // On a device there is no end to set, and that is no failure.
+    PosixBench b;
+    EXPECT_EQ(withFailingCall(SYS_ftruncate, EINVAL, [&] {
+                  return static_cast<int>(b.attempt([](FileChannels& f) {
+                      f.openFile(Text("C:\\DEV\\NULL"), 1, -1, Output);
+                      f.writeLine(1, Text("x"));
+                      f.closeAll();
+                  }));
+              }),
+              0);
+}
+
 // A tmpfs mounted for the test; only root may.
 struct Mounted {
     explicit Mounted(const fs::path& at, const std::string& options) : where(at) {
@@ -349,8 +566,9 @@ TEST(PosixFiles, NoRoomForADirectoryEntryAndAReadOnlyDisk) {
         fs::current_path(b.root);
     }
     {
-        // A read-only medium: the config file there is read; the drop file
-        // cannot be created (a write-protected disk) nor opened for writing.
+        // A read-only medium is a write-protected disk: the config file there
+        // is read; the drop file is neither created nor written, with one
+        // message whether it is new or old.
         Mounted disk(b.root / "LOCKED", "size=64k");
         ASSERT_TRUE(disk.ok);
         spit(b.root / "LOCKED" / "config.qdr", "on a read-only disk");
@@ -362,7 +580,7 @@ TEST(PosixFiles, NoRoomForADirectoryEntryAndAReadOnlyDisk) {
         EXPECT_EQ(b.readConfig(rec), 0);
         EXPECT_EQ(rec.substr(0, 19), "on a read-only disk");
         EXPECT_EQ(b.writeDrop(""), failure::permissionDenied);  // EROFS on create
-        EXPECT_EQ(b.writeDrop("old\\"), failure::pathFileAccessError);  // EROFS on open for writing
+        EXPECT_EQ(b.writeDrop("old\\"), failure::permissionDenied);  // EROFS on open for writing
         EXPECT_EQ(slurp(b.root / "LOCKED" / "OLD" / "DOOR.SYS"), "old");
         fs::current_path(b.root / "LOCKED" / "OLD");  // no config.qdr here, and none can be made
         EXPECT_EQ(b.readConfig(rec), failure::permissionDenied);

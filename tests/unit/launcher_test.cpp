@@ -120,20 +120,29 @@ TEST(DropFile, TheFiftyTwoLines) {
 }
 
 TEST(DropFile, LengthFormula) {
-    std::string longName(255, 'x');
+    // A reader's 255-byte line buffer holds 252 bytes of a name with the line
+    // end and a zero: lines 10 and 36 hold at most that much of the player's
+    // name, and the length formula holds with the name so cut.
     struct Case {
         std::string player, sysop;
-    } cases[] = {{"", ""}, {"Ace", "The Sysop"}, {longName, std::string(32, '\0')}, {"a", ""}};
+        std::size_t field;  // bytes of the player's name on lines 10 and 36
+    } cases[] = {{"", "", 0},
+                 {"Ace", "The Sysop", 3},
+                 {std::string(252, 'x'), std::string(32, '\0'), 252},
+                 {std::string(253, 'y'), "S", 252},
+                 {"\xff" + std::string(254, 'x'), std::string(32, '\0'), 252},
+                 {"a", "", 1}};
     for (const auto& c : cases) {
         Text p(reinterpret_cast<const uint8_t*>(c.player.data()), c.player.size());
         Text s(reinterpret_cast<const uint8_t*>(c.sysop.data()), c.sysop.size());
         std::string f = fileOf(p, s);
-        EXPECT_EQ(f.size(), 179 + 2 * c.player.size() + c.sysop.size());
-        // Exactly 52 line ends, and the names intact on lines 10, 35, 36.
+        EXPECT_EQ(f.size(), 179 + 2 * c.field + c.sysop.size()) << c.player.size();
         DropFileLines lines = buildDropFileLines(p, s);
-        EXPECT_EQ(lines[9], p);
-        EXPECT_EQ(lines[35], p);
+        const Text field(reinterpret_cast<const uint8_t*>(c.player.data()), c.field);
+        EXPECT_EQ(lines[9], field);
+        EXPECT_EQ(lines[35], field);
         EXPECT_EQ(lines[34], s);
+        EXPECT_EQ(p.length(), c.player.size());  // the name itself is unchanged
     }
 }
 

@@ -23,23 +23,26 @@ std::string tailOf(std::vector<std::string> args) {
     argv.push_back(name.data());
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
-    PosixProcess process(static_cast<int>(argv.size() - 1), argv.data());
-    uint8_t tail[127];
-    process.commandTail(tail);
+    PosixNames names;
+    const CommandTail tail(static_cast<int>(argv.size() - 1), argv.data(), names);
+    if (!tail.fits) return "refused";
     std::string s;
-    for (uint8_t b : tail) {
+    for (uint8_t b : tail.bytes) {
         s.push_back(static_cast<char>(b));
         if (b == 13) break;
     }
     return s;
 }
 
-TEST(PosixCommandTail, EachArgumentAfterOneBlankCutTo126) {
+// Arguments without a slash stay as typed (folders given with slashes: files_posix_test.cpp).
+TEST(PosixCommandTail, EachArgumentAfterOneBlankNeverCut) {
     EXPECT_EQ(tailOf({}), "\r");
     EXPECT_EQ(tailOf({"c:\\bbs\\"}), " c:\\bbs\\\r");
     EXPECT_EQ(tailOf({"a", "", "b c"}), " a  b c\r");
-    EXPECT_EQ(tailOf({std::string(200, 'x')}), " " + std::string(125, 'x') + "\r");
-    EXPECT_EQ(tailOf({std::string(125, 'x'), "y"}), " " + std::string(125, 'x') + "\r");
+    EXPECT_EQ(tailOf({std::string(125, 'x')}), " " + std::string(125, 'x') + "\r");
+    EXPECT_EQ(tailOf({std::string(126, 'x')}), "refused");
+    EXPECT_EQ(tailOf({std::string(123, 'x'), "y"}), " " + std::string(123, 'x') + " y\r");
+    EXPECT_EQ(tailOf({std::string(124, 'x'), "y"}), "refused");
 }
 
 // Runs body in a child with the program's handlers; returns its wait status.
@@ -60,7 +63,7 @@ int inChild(F body) {
 
 TEST(PosixSignals, EndingSignalsEndTheProcessByTheSignal) {
     for (int sig : {SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGILL, SIGABRT, SIGFPE, SIGALRM,
-                    SIGUSR1, SIGXFSZ}) {
+                    SIGUSR1}) {
         int status = inChild([sig] {
             raise(sig);
             _exit(7);
@@ -68,6 +71,16 @@ TEST(PosixSignals, EndingSignalsEndTheProcessByTheSignal) {
         ASSERT_TRUE(WIFSIGNALED(status)) << sig;
         EXPECT_EQ(WTERMSIG(status), sig);
     }
+}
+
+// A file-size limit makes a short write, never a killed run.
+TEST(PosixSignals, FileSizeLimitIsIgnored) {
+    const int status = inChild([] {
+        raise(SIGXFSZ);
+        _exit(7);
+    });
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 7);
 }
 
 TEST(PosixSignals, HeldWhileTheDropFileIsOpen) {

@@ -1,22 +1,17 @@
 #pragma once
-// Real files behind the DOS file services. There is one drive, C:, whose
-// root is the POSIX root and whose current directory is the working
-// directory. DOS names are case-insensitive and 8.3, POSIX names are
-// neither, so every component of a qualified name is resolved against the
-// real directory entries:
+// Real files behind the DOS file services, on the names that PosixNames
+// resolves (posix_names.h):
 //
-// - a directory component matches an entry whose own name, shaped by the DOS
-//   name rules, gives that component ("Downloads" is DOWNLOAD.S); an entry
-//   equal to it ignoring case wins, then the first in byte order;
-// - the last component of an open or a create matches only an entry whose own
-//   name is that 8.3 name ignoring case (door.sys~ and Door.System are never
-//   taken for DOOR.SYS); a new file gets the qualified, upper-case name;
-// - the working directory's DOS form (47h) uses the rule form of each
-//   component where that form leads back to it, else an alias "~" and seven
-//   hexadecimal digits, and one alias for a leading part of the path when the
-//   whole would pass DOS's 63 characters; the components of the last form
-//   given map back to the working directory itself whatever its siblings;
+// - the working directory's DOS form (47h) is PosixNames's form of it, within
+//   DOS's 63 characters, so that config.qdr is found and created in the
+//   working directory whatever its name;
 // - a file is read-only when its owner write bit is clear (also for root);
+// - a create (3Ch) makes a new file only: one that has appeared since the
+//   open found none is opened as it is, never emptied (the file service
+//   closes the handle of a create and opens the file again);
+// - a read-only medium lets a file be opened for writing, as DOS does with a
+//   write-protected disk, and refuses the first write or cut on it with the
+//   write-protect critical error; so does a create there;
 // - errno values become DOS errors and critical errors through one table per
 //   kind of call (posix_files.cpp).
 
@@ -25,11 +20,15 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "platform/posix/posix_names.h"
 
 namespace kestrin::posix {
 
 class PosixFiles final : public FileSystem {
 public:
+    PosixFiles() : names_(ownNames_) {}
+    explicit PosixFiles(PosixNames& shared) : names_(shared) {}
+
     DosResult openHandle(const char* name, uint8_t access) override;
     DosResult createFile(const char* name, uint16_t attributes) override;
     DosResult closeHandle(uint16_t handle) override;
@@ -41,26 +40,23 @@ public:
     uint8_t currentDrive() override;
     DosResult currentDirectory(uint8_t drive, char (&path)[64]) override;
 
-    // Where a qualified DOS name leads: the POSIX path, or the DOS error.
-    struct Resolved {
-        uint16_t error = 0;     // 0, or the DOS error (3 for a missing directory)
-        int systemError = 0;    // or the errno of a directory that could not be read
-        std::string path;       // the file's POSIX path (for a missing file: where to create it)
-        bool exists = false;    // an entry with the exact 8.3 name is there
-    };
-    Resolved resolve(const char* name);
-    void workingForms(const std::string& cwd);
-
 private:
     DosResult failed(uint16_t error, uint16_t extended = 0);
     DosResult failedFromErrno(int kind, int error);
+    DosResult writeProtected();
+    DosResult handleOf(int fd);
+    bool onReadOnlyMedium(uint16_t handle) const;
 
+    PosixNames ownNames_;
+    PosixNames& names_;
     uint16_t extended_ = 0;
-    // The last DOS form of the working directory: each of its components and
-    // the real path part (one or more POSIX components) it stands for.
-    std::vector<std::string> cwdForms_;
-    std::string cwdPath_;  // the working directory the forms were made for
-    std::vector<std::string> cwdParts_;
+    void atStart(uint16_t handle, bool yes);
+    bool isAtStart(uint16_t handle) const;
+
+    std::vector<uint16_t> readOnlyMedium_;  // handles opened for writing on a read-only medium
+    std::vector<uint16_t> atStart_;         // handles whose position is 0: a cut there needs no lseek
+    std::string cwdPath_;                   // the working directory cwdForm_ was made for
+    std::string cwdForm_;
 };
 
 }  // namespace kestrin::posix

@@ -5,6 +5,8 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <cstring>
+
 #include "platform/posix/posix_signals.h"
 #include "platform/posix/posix_stdio.h"
 #include "platform/posix/posix_tty.h"
@@ -25,7 +27,7 @@ constexpr int crashSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGABRT, SIGFPE};
 // Other signals whose default action ends the process: the terminal goes back
 // first for them too.
 constexpr int otherEndingSignals[] = {SIGALRM, SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF,
-                                      SIGXCPU, SIGXFSZ, SIGSYS, SIGTRAP};
+                                      SIGXCPU, SIGSYS, SIGTRAP};
 
 // A crash from a stack overflow has no stack left to run its handler on.
 alignas(16) constinit char alternateStack[64 * 1024];
@@ -102,6 +104,7 @@ void PosixProcess::installSignalHandlers() {
     sigaltstack(&stack, nullptr);
 
     install(SIGPIPE, SIG_IGN, 0);
+    install(SIGXFSZ, SIG_IGN, 0);
     // Not restarted: a wait for the terminal returns, and the keyboard sees the break.
     install(SIGINT, onBreak, 0);
     install(SIGWINCH, onResize, SA_RESTART);
@@ -112,17 +115,17 @@ void PosixProcess::installSignalHandlers() {
     for (int sig : otherEndingSignals) install(sig, endBySignal, 0);
 }
 
-// DOS hands the program the text after its name: each argument preceded by
-// one blank, at most 126 bytes, ended by a carriage return.
-void PosixProcess::commandTail(uint8_t (&tail)[127]) {
-    for (auto& b : tail) b = 0;
-    std::size_t n = 0;
-    for (int i = 1; i < argc_ && n < 126; ++i) {
-        tail[n++] = ' ';
-        for (const char* p = argv_[i]; *p && n < 126; ++p) tail[n++] = static_cast<uint8_t>(*p);
-    }
-    tail[n] = 13;
+PosixProcess::PosixProcess(const CommandTail& tail) {
+    if (tail.fits) std::memcpy(tail_, tail.bytes, sizeof tail_);
 }
+
+PosixProcess::PosixProcess(int argc, char** argv) {
+    PosixNames names;
+    const CommandTail tail(argc, argv, names);
+    if (tail.fits) std::memcpy(tail_, tail.bytes, sizeof tail_);
+}
+
+void PosixProcess::commandTail(uint8_t (&tail)[127]) { std::memcpy(tail, tail_, sizeof tail); }
 
 bool PosixProcess::environmentString(uint16_t index, Text& out) {
     for (uint16_t i = 0; environ && environ[i]; ++i) {

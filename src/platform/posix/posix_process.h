@@ -3,22 +3,28 @@
 // signals, the key prompt's pause, and the exit.
 //
 // Signals: SIGPIPE is ignored (a write to a closed standard output is one
-// whose result nobody looks at); SIGINT becomes the Ctrl-Break key; SIGWINCH
-// asks for a redraw; SIGTSTP leaves raw mode before stopping and SIGCONT
-// enters it again; TERM, HUP and QUIT, and the crashes (SEGV, BUS, ILL,
-// ABRT, FPE) and the other signals that end a process by default, put the
-// terminal back and then end the process by the signal.
+// whose result nobody looks at), and so is SIGXFSZ (a file-size limit gives
+// a short write, "Disk full", never a killed run); SIGINT becomes the
+// Ctrl-Break key; SIGWINCH asks for a redraw; SIGTSTP leaves raw mode
+// before stopping and SIGCONT enters it again; TERM, HUP and QUIT, and the
+// crashes (SEGV, BUS, ILL, ABRT, FPE) and the other signals that end a
+// process by default, put the terminal back and then end the process by the
+// signal.
 // No signal is turned into a failure of the run.
 
 #include <cstdint>
 
 #include "platform/process.h"
+#include "platform/posix/posix_tail.h"
 
 namespace kestrin::posix {
 
 class PosixProcess final : public Process {
 public:
-    PosixProcess(int argc, char** argv) : argc_(argc), argv_(argv) {}
+    explicit PosixProcess(const CommandTail& tail);
+    // With names of its own; a command line that does not fit gives an empty
+    // tail here (the program refuses it before it starts: posix_main.cpp).
+    PosixProcess(int argc, char** argv);
 
     // Installs the signal handlers above; once, before the program starts.
     static void installSignalHandlers();
@@ -47,8 +53,7 @@ public:
 
 private:
     bool held_ = false;  // the ending signals are blocked
-    int argc_;
-    char** argv_;
+    uint8_t tail_[127] = {13};
 };
 
 }  // namespace kestrin::posix

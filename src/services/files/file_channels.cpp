@@ -33,16 +33,6 @@ constexpr DeviceName deviceTable[] = {
     {"LPT2", device::lpt2},     {"LPT3", device::lpt3},   {"PIPE", device::pipe},
 };
 
-// Critical error codes as int 24h gives them.
-namespace critical {
-inline constexpr uint8_t writeProtect = 0;
-inline constexpr uint8_t unknownUnit = 1;
-inline constexpr uint8_t notReady = 2;
-inline constexpr uint8_t unknownMedia = 7;
-inline constexpr uint8_t outOfPaper = 9;
-inline constexpr uint8_t writeFault = 0x0A;
-}  // namespace critical
-
 // Zero-filled in place: a FileChannel{} temporary would take its size in stack.
 void clearChannel(FileChannel& c) {
     c.mode = FileMode::Output;
@@ -275,20 +265,20 @@ FailureCode FileChannels::criticalFailure(const CriticalError& e) {
         (e.extendedError == dosError::sharingViolation || e.extendedError == dosError::lockViolation))
         return failure::permissionDenied;
     switch (e.code) {
-        case critical::writeProtect:
+        case criticalError::writeProtect:
             // Write out (or give up) what DOS still holds for that disk before
             // anything else touches it.
             run_.platform.files.resetDisks();
             return failure::permissionDenied;
-        case critical::unknownUnit:
+        case criticalError::unknownUnit:
             return failure::deviceUnavailable;
-        case critical::outOfPaper:
+        case criticalError::outOfPaper:
             return failure::outOfPaper;
-        case critical::writeFault:
+        case criticalError::writeFault:
             return failure::deviceFault;
-        case critical::notReady:
+        case criticalError::notReady:
             return e.characterDevice ? failure::deviceTimeout : failure::diskNotReady;
-        case critical::unknownMedia:
+        case criticalError::unknownMedia:
             return e.characterDevice ? failure::deviceIoError : failure::diskMediaError;
         default:
             return failure::deviceIoError;

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "dos_name.h"
 #include "text.h"
 
 namespace kestrin {
@@ -21,19 +22,6 @@ struct QualifiedName {
     char bytes[limit + 1] = {};
     uint8_t length = 0;
 };
-
-// One component shaped by the name rules: at most 8 + "." + 3 characters.
-struct ComponentShape {
-    enum class Kind : uint8_t { Name, Dot, DotDot, Refused };
-    Kind kind = Kind::Name;
-    bool wildcard = false;  // an asterisk or question mark somewhere in it
-    uint8_t length = 0;
-    char bytes[12] = {};
-};
-
-// The name rules for one component's typed characters (no separators).
-// Also used by the POSIX platform to find the DOS form of a real entry.
-ComponentShape shapeComponent(const uint8_t* chars, std::size_t count);
 
 enum class QualifyOutcome : uint8_t { Ok, BadFileName, DeviceUnavailable };
 

@@ -1,0 +1,70 @@
+#include "dos_name.h"
+
+namespace kestrin {
+
+namespace {
+
+// Bytes below 32 and the eleven characters DOS keeps out of names.
+constexpr bool isRefused(uint8_t c) {
+    if (c < 32) return true;
+    switch (c) {
+        case '"': case '+': case ',': case ':': case ';': case '<':
+        case '=': case '>': case '[': case ']': case '|':
+            return true;
+        default:
+            return false;
+    }
+}
+
+constexpr uint8_t upper(uint8_t c) { return (c >= 'a' && c <= 'z') ? static_cast<uint8_t>(c - 32) : c; }
+
+}  // namespace
+
+ComponentShape shapeComponent(const uint8_t* chars, std::size_t count) {
+    ComponentShape shape;
+    using Kind = ComponentShape::Kind;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (isRefused(chars[i])) {
+            shape.kind = Kind::Refused;
+            return shape;
+        }
+    }
+    if (count > 0 && chars[0] == '.') {
+        // Only "." and ".." may begin with a dot; ".x", "..x" and "..." may not.
+        if (count == 1) shape.kind = Kind::Dot;
+        else if (count == 2 && chars[1] == '.') shape.kind = Kind::DotDot;
+        else shape.kind = Kind::Refused;
+        return shape;
+    }
+    bool dotSeen = false;
+    uint8_t base = 0;
+    uint8_t extension = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const uint8_t c = upper(chars[i]);
+        if (c == '*' || c == '?') shape.wildcard = true;
+        if (c == '.') {
+            if (dotSeen) {
+                shape.kind = Kind::Refused;
+                return shape;
+            }
+            dotSeen = true;
+            shape.bytes[shape.length++] = '.';
+            continue;
+        }
+        if (!dotSeen && base == 8) {
+            // A ninth base character starts the extension.
+            dotSeen = true;
+            shape.bytes[shape.length++] = '.';
+        }
+        if (dotSeen) {
+            if (extension == 3) continue;  // cut without a failure
+            ++extension;
+        } else {
+            ++base;
+        }
+        shape.bytes[shape.length++] = static_cast<char>(c);
+    }
+    return shape;
+}
+
+}  // namespace kestrin
