@@ -100,8 +100,10 @@ private:
     void flushOut();
     void readTerminalSize();
     void lineFeed();
+    void prepareLeave();
 
     int fd_ = -1;
+    bool onTerminal_ = false;  // fd_ is PosixTty's terminal: job control applies
     bool utf8_ = false;
     int terminalColumns_ = 80, terminalRows_ = 25;
     uint8_t columns_ = 80, rows_ = 25, mode_ = 3, page_ = 0;
