@@ -160,6 +160,14 @@ TEST(LifecycleTerminal, SuspendKeyAndFg) {
     EXPECT_TRUE(term.waitForText("Stopped"));
     EXPECT_EQ(term.screen()[2], promptLine + "Ac");  // the shell writes below the text
 
+    // Sent on in the background, it draws nothing and stops again as soon as
+    // it would draw, until it is in the foreground once more.
+    term.command("bg");
+    ASSERT_TRUE(term.waitExit());
+    EXPECT_TRUE(term.waitFor([&] { return processState(pid) == 'T'; }));
+    EXPECT_TRUE(term.waitForText("$ bg"));  // not drawn over
+    EXPECT_EQ(term.screen()[2], promptLine + "Ac");
+
     term.command("fg");
     EXPECT_TRUE(term.waitFor([&] { return term.screen() == shown; }));
     EXPECT_EQ(term.cursor(), std::make_pair(3, 40));
@@ -175,25 +183,41 @@ TEST(LifecycleTerminal, SuspendKeyAndFg) {
 }
 
 // Started in the background, the program stops when it first needs the
-// terminal; the shell's kill (the signal, then SIGCONT) ends it, and the
-// terminal is left as the user had it.
-TEST(LifecycleTerminal, BackgroundJobEndsWhenKilled) {
-    TmuxTerminal term(80, 25);
-    ::mkdir((term.scratch() + "/bbs").c_str(), 0755);
-    term.startShell(term.scratch());
-    term.command(program() + " bbs/ &");
-    ASSERT_TRUE(term.waitExit());
-    const int pid = programPid(term);
-    ASSERT_GT(pid, 0);
-    EXPECT_TRUE(term.waitFor([&] { return processState(pid) == 'T'; }));
-    term.command("kill %1");
-    ASSERT_TRUE(term.waitExit());
-    EXPECT_TRUE(term.waitFor([&] { return processState(pid) == 0 || processState(pid) == 'Z'; }));
-    term.command("wait");
-    ASSERT_TRUE(term.waitExit());
-    EXPECT_TRUE(term.waitForText("Terminated"));
-    EXPECT_EQ(term.modesAfter(), term.modesBefore());
-    EXPECT_FALSE(exists(term.scratch() + "/bbs/DOOR.SYS"));
+// terminal. The shell's kill (the signal, then SIGCONT) ends it, with the
+// terminal left as the user had it; fg lets it begin as in the foreground.
+TEST(LifecycleTerminal, BackgroundJob) {
+    for (bool killed : {true, false}) {
+        SCOPED_TRACE(killed ? "kill %1" : "fg");
+        TmuxTerminal term(80, 25);
+        ::mkdir((term.scratch() + "/bbs").c_str(), 0755);
+        term.startShell(term.scratch());
+        term.command(program() + " bbs/ &");
+        ASSERT_TRUE(term.waitExit());
+        const int pid = programPid(term);
+        ASSERT_GT(pid, 0);
+        EXPECT_TRUE(term.waitFor([&] { return processState(pid) == 'T'; }));
+        EXPECT_FALSE(term.waitForText("What name", 300));
+        if (killed) {
+            term.command("kill %1");
+            ASSERT_TRUE(term.waitExit());
+            EXPECT_TRUE(term.waitFor([&] { return processState(pid) == 0 || processState(pid) == 'Z'; }));
+            term.command("wait");
+            ASSERT_TRUE(term.waitExit());
+            EXPECT_TRUE(term.waitForText("Terminated"));
+            EXPECT_FALSE(exists(term.scratch() + "/bbs/DOOR.SYS"));
+        } else {
+            term.command("fg");
+            ASSERT_TRUE(term.waitForText("What name"));
+            EXPECT_NE(modesNow(term), term.modesBefore());
+            term.type("Ace");
+            term.key("Enter");
+            ASSERT_TRUE(term.waitExit());
+            EXPECT_EQ(term.exitStatus(), 0);
+            EXPECT_EQ(term.screen()[2], promptLine + "Ace");
+            EXPECT_TRUE(exists(term.scratch() + "/bbs/DOOR.SYS"));
+        }
+        EXPECT_EQ(term.modesAfter(), term.modesBefore());
+    }
 }
 
 // Under a shell without job control the program's process group is orphaned
