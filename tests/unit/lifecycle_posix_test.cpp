@@ -21,6 +21,7 @@
 #include "platform/posix/posix_display.h"
 #include "platform/posix/posix_process.h"
 #include "platform/posix/posix_signals.h"
+#include "platform/posix/posix_stdio.h"
 #include "platform/posix/posix_tty.h"
 
 namespace kestrin::posix {
@@ -299,6 +300,34 @@ TEST(PosixJobControl, BackgroundJobEndsOnTerminate) {
         });
         EXPECT_EQ(outcome, done);
     }
+}
+
+// The same with the terminal set to stop background writers (tostop) and
+// standard output on it, with bytes still to go out: the job ends by the
+// signal, its last bytes written, and is not stopped on its way out.
+TEST(PosixJobControl, BackgroundJobEndsWithOutputPending) {
+    const int outcome = inSession([](int terminal) {
+        termios modes{};
+        tcgetattr(terminal, &modes);
+        modes.c_lflag |= TOSTOP;
+        tcsetattr(terminal, TCSANOW, &modes);
+        const pid_t job = startJob(terminal, false, [terminal] {
+            PosixProcess::installSignalHandlers();
+            dup2(terminal, 1);
+            const uint8_t bytes[] = "last words";
+            PosixStdout::put(bytes, sizeof bytes - 1);
+            raise(SIGTERM);
+            return int(done);
+        });
+        int status = 0;
+        if (!waitChange(job, status)) return int(stillRunning);
+        if (WIFSTOPPED(status)) {
+            kill(job, SIGKILL);
+            return int(stoppedAgain);
+        }
+        return WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM ? int(done) : int(notEndedBySignal);
+    });
+    EXPECT_EQ(outcome, done);
 }
 
 // After a continue the display sends again what it sent at the start (Alt as

@@ -46,10 +46,20 @@ void raiseWithDefaultAction(int sig) {
     raise(sig);
 }
 
+// A process on its way out is never stopped for touching the terminal from
+// the background: what it still writes to standard output goes out.
+void holdTerminalStops() {
+    sigset_t ttou;
+    sigemptyset(&ttou);
+    sigaddset(&ttou, SIGTTOU);
+    sigprocmask(SIG_BLOCK, &ttou, nullptr);
+}
+
 // Puts the terminal back, the cursor on a fresh line below the text, then
 // lets the signal take its default action, so that the exit status is the
 // signal's.
 void endBySignal(int sig) {
+    holdTerminalStops();
     PosixStdout::flush();
     PosixTty::release();
     raiseWithDefaultAction(sig);
@@ -159,8 +169,9 @@ void PosixProcess::holdInterruptions(bool hold) {
 }
 
 void PosixProcess::exit(uint8_t status) {
+    holdTerminalStops();
     PosixStdout::flush();
-    PosixTty::restore();  // in the foreground only: a background job is never stopped on its way out
+    PosixTty::restore();  // in the foreground only
     ::_exit(status);
 }
 
