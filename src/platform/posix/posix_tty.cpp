@@ -16,6 +16,9 @@ namespace {
 // Process-wide, plain data only: signal handlers read these.
 constinit int inFd = -1;
 constinit int outFd = -1;
+// The process group, read once: the program never changes it, and setpgid
+// refuses to change it for a child that has run a new program.
+constinit pid_t ownGroup = -1;
 constinit bool openTried = false;
 constinit bool modesSaved = false;
 constinit termios savedModes{};
@@ -74,6 +77,7 @@ bool PosixTty::open() {
         return false;
     }
     modesSaved = ::tcgetattr(inFd, &savedModes) == 0;
+    ownGroup = ::getpgrp();
     return true;
 }
 
@@ -84,7 +88,7 @@ bool PosixTty::inForeground() {
     if (inFd < 0) return false;
     const int savedErrno = errno;
     const pid_t owner = ::tcgetpgrp(inFd);
-    const bool foreground = owner < 0 ? errno == ENOTTY : owner == ::getpgrp();
+    const bool foreground = owner < 0 ? errno == ENOTTY : owner == ownGroup;
     errno = savedErrno;
     return foreground;
 }
