@@ -417,24 +417,15 @@ void PosixDisplay::present() {
     if (redrawRequested) {
         redrawRequested = 0;
         readTerminalSize();
-        if (drawn_) {
-            // After a resize or a return from the background the terminal
-            // shows something else: draw it all again from the shadow.
-            screenKnown_ = false;
-            dirty_ = true;
-            terminalRow_ = terminalColumn_ = terminalAttribute_ = -1;
-            terminalCursorVisible_ = true;
-            terminalShape_ = -1;
-        }
+        // After a resize or a return from the background the terminal
+        // shows something else: draw it all again from the shadow.
+        if (drawn_) drawAllAgain();
     }
     if (fd_ < 0) {
         out_.clear();
         dirty_ = false;
         return;
     }
-    // A background job draws nothing: it waits, stopped, until it is brought
-    // back; what it would have drawn stays in the shadow for then.
-    if (onTerminal_ && !PosixTty::awaitForeground()) return;
     const bool rendered = dirty_ && drawn_;
     if (rendered) {
         typing_ = typingAtCursor();
@@ -442,8 +433,23 @@ void PosixDisplay::present() {
         typing_ = false;
     }
     renderCursor();
+    // A background job draws nothing: it waits, stopped, until it is brought
+    // back. Where the stop is discarded, the shadow is drawn whole later.
+    if (!out_.empty() && onTerminal_ && !PosixTty::awaitForeground()) {
+        out_.clear();
+        drawAllAgain();
+        return;
+    }
     flushOut();
     if (rendered && onTerminal_) prepareLeave();
+}
+
+void PosixDisplay::drawAllAgain() {
+    screenKnown_ = false;
+    dirty_ = true;
+    terminalRow_ = terminalColumn_ = terminalAttribute_ = -1;
+    terminalCursorVisible_ = true;
+    terminalShape_ = -1;
 }
 
 // The way a stop or an ending signal leaves the screen, prepared while it is

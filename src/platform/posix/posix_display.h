@@ -103,6 +103,7 @@ private:
     void readTerminalSize();
     void lineFeed();
     void prepareLeave();
+    void drawAllAgain();
 
     int fd_ = -1;
     bool onTerminal_ = false;  // fd_ is PosixTty's terminal: job control applies
