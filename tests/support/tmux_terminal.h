@@ -69,6 +69,15 @@ public:
         char tmpl[] = "/tmp/kestrin-tty-XXXXXX";
         const char* d = ::mkdtemp(tmpl);
         dir_ = d ? d : "/tmp";
+        // Should the test process end without its destructor (an interrupted
+        // run, a timeout's SIGKILL), a watcher in a session of its own ends
+        // the terminal, and the program in it, soon after.
+        if (d) {
+            const std::string watch = "while kill -0 " + std::to_string(::getpid()) +
+                                      " 2>/dev/null; do sleep 1; done; tmux -S " + shellQuote(dir_ + "/socket") +
+                                      " kill-server; rm -rf " + shellQuote(dir_);
+            std::system(("setsid sh -c " + shellQuote(watch) + " </dev/null >/dev/null 2>&1 &").c_str());
+        }
     }
     ~TmuxTerminal() {
         tmux("kill-server");
