@@ -7,6 +7,21 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
+# The tests make their own terminals, sessions and process groups; none may
+# use the caller's terminal (typed at a shell, or left in the background
+# with nohup, a run would stop on it or change its modes). So with a
+# controlling terminal the run goes on in a session of its own, with no
+# standard input, as in CI; an interrupt or hangup here ends that session.
+if [ -z "${KESTRIN_TESTS_DETACHED:-}" ] && { : < /dev/tty; } 2>/dev/null; then
+  KESTRIN_TESTS_DETACHED=1 setsid "./$(basename "$0")" "$@" < /dev/null &
+  inner=$!
+  trap 'kill -TERM -- "-$inner" 2>/dev/null' INT TERM HUP
+  status=0
+  wait "$inner" || status=$?
+  while kill -0 "$inner" 2>/dev/null; do wait "$inner" || status=$?; done
+  exit "$status"
+fi
+
 # The install test needs man-db, file and dpkg-dev (CPack's dependency list)
 # and lintian.
 packages=(cmake g++ g++-multilib libgtest-dev dosbox mtools dosfstools tmux python3 clang libclang-rt-14-dev

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The native program under what users and machines throw at it: a terminal
-# that goes away, an interrupt at the key prompt, 10 MB of input with no line
-# end, standard output closed early.
+# that goes away (also one that is not the controlling terminal, so that no
+# hangup signal comes), an interrupt at the key prompt, 10 MB of input with no
+# line end, standard output closed early.
 set -euo pipefail
 kestrin=$(realpath "$1")
 here=$(dirname "$(realpath "$0")")
@@ -10,7 +11,7 @@ trap 'rm -rf "$work"' EXIT
 cd "$work"
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-for case in hangup hangup-at-key-prompt interrupt interrupt-at-key-prompt; do
+for case in hangup hangup-at-key-prompt hangup-detached interrupt interrupt-at-key-prompt; do
   rm -rf bbs
   python3 "$here/hostile_pty.py" "$kestrin" "$case"
 done

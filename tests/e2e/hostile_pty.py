@@ -1,15 +1,29 @@
 #!/usr/bin/env python3
 """The native program on a pseudo-terminal that goes away, or that gets an
-interrupt at the key prompt. Usage: hostile_pty.py KESTRIN CASE, run in a
-scratch folder; prints what happened and exits non-zero on a fault."""
+interrupt at the key prompt. A "detached" case gives the program the
+terminal as its handles 0, 1 and 2 only, in a session with no controlling
+terminal (as setsid does), so that no SIGHUP tells it the terminal has gone.
+Usage: hostile_pty.py KESTRIN CASE, run in a scratch folder; prints what
+happened and exits non-zero on a fault."""
 import os, pty, select, signal, sys, time
 
 prog, case = sys.argv[1], sys.argv[2]
 os.makedirs("bbs", exist_ok=True)
 prefix = "nowhere/" if case.endswith("key-prompt") else "bbs/"
-pid, fd = pty.fork()
-if pid == 0:
-    os.execv(prog, [prog, prefix])
+if "detached" in case:
+    fd, slave = os.openpty()
+    pid = os.fork()
+    if pid == 0:
+        os.setsid()
+        os.close(fd)
+        for handle in (0, 1, 2):
+            os.dup2(slave, handle)
+        os.execv(prog, [prog, prefix])
+    os.close(slave)
+else:
+    pid, fd = pty.fork()
+    if pid == 0:
+        os.execv(prog, [prog, prefix])
 
 seen = b""
 def wait_for(text, seconds=10):

@@ -15,6 +15,14 @@
 //
 // start() also records `stty -g` before and after the command, so a test can
 // check that the terminal's modes are as they were (modesBefore/modesAfter).
+//
+// For job control, the pane can hold an interactive shell instead, as a user
+// has one, in which the program is a job of its own (suspend, fg, &, kill %1):
+//   term.startShell(dir);
+//   term.command(KESTRIN_PROGRAM + std::string(" &"));
+//   ASSERT_TRUE(term.waitExit());   // the shell's next prompt
+// There exitStatus() is the status the shell reports ($?) and modesAfter()
+// the modes at that prompt.
 
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -61,6 +69,15 @@ public:
         char tmpl[] = "/tmp/kestrin-tty-XXXXXX";
         const char* d = ::mkdtemp(tmpl);
         dir_ = d ? d : "/tmp";
+        // Should the test process end without its destructor (an interrupted
+        // run, a timeout's SIGKILL), a watcher in a session of its own ends
+        // the terminal, and the program in it, soon after.
+        if (d) {
+            const std::string watch = "while kill -0 " + std::to_string(::getpid()) +
+                                      " 2>/dev/null; do sleep 1; done; tmux -S " + shellQuote(dir_ + "/socket") +
+                                      " kill-server; rm -rf " + shellQuote(dir_);
+            std::system(("setsid sh -c " + shellQuote(watch) + " </dev/null >/dev/null 2>&1 &").c_str());
+        }
     }
     ~TmuxTerminal() {
         tmux("kill-server");
@@ -83,6 +100,32 @@ public:
         env += lang.empty() ? " LANG=C" : " LANG=" + lang;
         tmux("new-session -d -x " + std::to_string(columns_) + " -y " + std::to_string(rows_) + " " +
              shellQuote(env + " sh -c " + shellQuote(script)));
+    }
+
+    // An interactive shell with job control and no line editing in directory
+    // cwd; returns once its first prompt ("$ ") is up.
+    void startShell(const std::string& cwd, const std::string& lang = "C.UTF-8") {
+        const std::string status = dir_ + "/status";
+        const std::string atPrompt = "s=$?; stty -g > " + shellQuote(dir_ + "/after") + "; echo $s > " +
+                                     shellQuote(status + ".tmp") + "; mv " + shellQuote(status + ".tmp") + " " +
+                                     shellQuote(status);
+        std::string env = "env -u LC_ALL -u LC_CTYPE -u TMUX -u ENV -u BASH_ENV TERM=xterm-256color HISTFILE=/dev/null";
+        env += lang.empty() ? " LANG=C" : " LANG=" + lang;
+        env += " PS1='$ ' PROMPT_COMMAND=" + shellQuote(atPrompt);
+        const std::string script =
+            "cd " + shellQuote(cwd) + " || exit; exec " + env + " bash --norc --noprofile --noediting -i";
+        tmux("new-session -d -x " + std::to_string(columns_) + " -y " + std::to_string(rows_) + " " +
+             shellQuote(script));
+        waitExit();
+        ::rename((dir_ + "/after").c_str(), (dir_ + "/before").c_str());
+        ::unlink(status.c_str());
+    }
+
+    // Types a command line at the shell of startShell.
+    void command(const std::string& line) {
+        ::unlink((dir_ + "/status").c_str());
+        type(line);
+        key("Enter");
     }
 
     // Resizes the terminal (the program gets SIGWINCH).

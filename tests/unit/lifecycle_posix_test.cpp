@@ -1,18 +1,28 @@
-// The POSIX process: the command tail from the arguments, and the signals.
-// Each signal case runs in a child process, so the test binary keeps its own.
+// The POSIX process: the command tail from the arguments, the signals, and
+// job control on a terminal. Each signal case runs in a child process, so the
+// test binary keeps its own; each job-control case makes its own session on a
+// pseudo-terminal, so it runs the same with or without a terminal around it.
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "platform/posix/posix_display.h"
 #include "platform/posix/posix_process.h"
 #include "platform/posix/posix_signals.h"
+#include "platform/posix/posix_stdio.h"
+#include "platform/posix/posix_tty.h"
 
 namespace kestrin::posix {
 namespace {
@@ -131,13 +141,17 @@ TEST(PosixSignals, FlagsAndIgnoredPipe) {
     EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
+// A stop in a process group of its own, whose parent stands in the same
+// session (so that the kernel does not discard the stop), and a continue.
 TEST(PosixSignals, StopAndContinueAskForARedraw) {
     pid_t pid = fork();
     if (pid == 0) {
+        setpgid(0, 0);
         PosixProcess::installSignalHandlers();
         raise(SIGTSTP);  // stops until the parent continues it
-        _exit(redrawRequested == 1 ? 0 : 1);
+        _exit(redrawRequested == 1 && setupLost == 1 ? 0 : 1);
     }
+    setpgid(pid, pid);
     int status = 0;
     waitpid(pid, &status, WUNTRACED);
     ASSERT_TRUE(WIFSTOPPED(status));
@@ -146,6 +160,222 @@ TEST(PosixSignals, StopAndContinueAskForARedraw) {
     waitpid(pid, &status, 0);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// ---- job control on a terminal of the test's own ---------------------------
+
+// The outcomes a job-control case reports through its exit status.
+enum Outcome : int {
+    done = 0,
+    noTerminal = 10,
+    notRawAtStart,
+    notCookedWhileStopped,
+    notRawAfterContinue,
+    noRedraw,
+    notStopped,
+    stoppedAgain,
+    notEndedBySignal,
+    modesChanged,
+    stillRunning,
+};
+
+bool raw(int fd) {
+    termios t{};
+    return tcgetattr(fd, &t) == 0 && !(t.c_lflag & ICANON) && !(t.c_lflag & ECHO);
+}
+
+// Waits for a child to stop or end, at most five seconds.
+bool waitChange(pid_t pid, int& status) {
+    for (int i = 0; i < 500; ++i) {
+        if (waitpid(pid, &status, WNOHANG | WUNTRACED) == pid) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+// Runs leader(terminal) as the leader of a new session whose controlling
+// terminal is a new pseudo-terminal, as a login shell is; returns the
+// leader's exit status, or -1 when it did not end in time.
+template <typename F>
+int inSession(F leader) {
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return -2;
+    const std::string slave = ptsname(master);
+    pid_t pid = fork();
+    if (pid == 0) {
+        setsid();
+        const int terminal = open(slave.c_str(), O_RDWR);  // becomes the controlling terminal
+        if (terminal < 0) _exit(noTerminal);
+        _exit(leader(terminal));
+    }
+    int status = 0;
+    const bool ended = waitChange(pid, status);
+    if (!ended) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    }
+    close(master);
+    return ended && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Starts job() in a process group of its own, as a shell starts a job, in the
+// foreground or in the background; it begins once its place is set.
+template <typename F>
+pid_t startJob(int terminal, bool foreground, F job) {
+    int ready[2];
+    if (pipe(ready) != 0) return -1;
+    pid_t pid = fork();
+    if (pid == 0) {
+        setpgid(0, 0);
+        char c;
+        close(ready[1]);
+        if (read(ready[0], &c, 1) != 1) _exit(noTerminal);
+        _exit(job());
+    }
+    setpgid(pid, pid);
+    if (foreground) tcsetpgrp(terminal, pid);
+    close(ready[0]);
+    if (write(ready[1], "g", 1) != 1) return -1;
+    close(ready[1]);
+    return pid;
+}
+
+// The program's side of every case: its handlers, the terminal, raw mode.
+void takeTerminal() {
+    PosixProcess::installSignalHandlers();
+    PosixTty::open();
+    PosixTty::enterRaw();
+}
+
+// The suspend key's stop: the terminal is the user's while the program is
+// stopped, and the program's again, redrawn, once it is continued.
+TEST(PosixJobControl, StopGivesTheTerminalBackAndContinueTakesItAgain) {
+    const int outcome = inSession([](int terminal) {
+        const pid_t job = startJob(terminal, true, [] {
+            takeTerminal();
+            if (!raw(PosixTty::inputFd())) return int(notRawAtStart);
+            raise(SIGTSTP);
+            if (!raw(PosixTty::inputFd())) return int(notRawAfterContinue);
+            return redrawRequested && setupLost ? int(done) : int(noRedraw);
+        });
+        int status = 0;
+        if (!waitChange(job, status)) return int(stillRunning);
+        if (!WIFSTOPPED(status)) return int(notStopped);
+        if (raw(terminal)) return int(notCookedWhileStopped);
+        kill(job, SIGCONT);
+        if (!waitChange(job, status)) return int(stillRunning);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : int(notEndedBySignal);
+    });
+    EXPECT_EQ(outcome, done);
+}
+
+// A stop that the kernel discards (the session leader's own group has no
+// parent in the session to continue it): the terminal stays as the program
+// needs it, and the screen is drawn again.
+TEST(PosixJobControl, DiscardedStopLeavesTheTerminalRaw) {
+    const int outcome = inSession([](int) {
+        takeTerminal();
+        raise(SIGTSTP);
+        if (!raw(PosixTty::inputFd())) return int(notRawAfterContinue);
+        return redrawRequested && setupLost ? int(done) : int(noRedraw);
+    });
+    EXPECT_EQ(outcome, done);
+}
+
+// A job started in the background stops when it first needs the terminal;
+// the shell's kill (the signal, then SIGCONT) must end it, not stop it again
+// while it puts the terminal back, and the user's modes stay as they were.
+TEST(PosixJobControl, BackgroundJobEndsOnTerminate) {
+    for (int sig : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(sig);
+        const int outcome = inSession([sig](int terminal) {
+            termios before{};
+            tcgetattr(terminal, &before);
+            const pid_t job = startJob(terminal, false, [] {
+                takeTerminal();
+                return int(done);
+            });
+            int status = 0;
+            if (!waitChange(job, status)) return int(stillRunning);
+            if (!WIFSTOPPED(status) || WSTOPSIG(status) != SIGTTOU) return int(notStopped);
+            kill(job, sig);
+            kill(job, SIGCONT);
+            if (!waitChange(job, status)) return int(stillRunning);
+            if (WIFSTOPPED(status)) {
+                kill(job, SIGKILL);
+                return int(stoppedAgain);
+            }
+            if (!WIFSIGNALED(status) || WTERMSIG(status) != sig) return int(notEndedBySignal);
+            termios after{};
+            tcgetattr(terminal, &after);
+            return after.c_lflag == before.c_lflag && after.c_iflag == before.c_iflag ? int(done)
+                                                                                        : int(modesChanged);
+        });
+        EXPECT_EQ(outcome, done);
+    }
+}
+
+// The same with the terminal set to stop background writers (tostop) and
+// standard output on it, with bytes still to go out: the job ends by the
+// signal, its last bytes written, and is not stopped on its way out.
+TEST(PosixJobControl, BackgroundJobEndsWithOutputPending) {
+    const int outcome = inSession([](int terminal) {
+        termios modes{};
+        tcgetattr(terminal, &modes);
+        modes.c_lflag |= TOSTOP;
+        tcsetattr(terminal, TCSANOW, &modes);
+        const pid_t job = startJob(terminal, false, [terminal] {
+            PosixProcess::installSignalHandlers();
+            dup2(terminal, 1);
+            const uint8_t bytes[] = "last words";
+            PosixStdout::put(bytes, sizeof bytes - 1);
+            raise(SIGTERM);
+            return int(done);
+        });
+        int status = 0;
+        if (!waitChange(job, status)) return int(stillRunning);
+        if (WIFSTOPPED(status)) {
+            kill(job, SIGKILL);
+            return int(stoppedAgain);
+        }
+        return WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM ? int(done) : int(notEndedBySignal);
+    });
+    EXPECT_EQ(outcome, done);
+}
+
+// After a continue the display sends again what it sent at the start (Alt as
+// Esc + key), as well as the whole screen.
+TEST(PosixJobControl, ContinueSendsTheSetUpAgain) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    fcntl(fds[0], F_SETFL, O_NONBLOCK);
+    auto sent = [&] {
+        std::string out;
+        char buf[4096];
+        ssize_t n;
+        while ((n = read(fds[0], buf, sizeof buf)) > 0) out.append(buf, size_t(n));
+        return out;
+    };
+    {
+        PosixDisplay display(fds[1], 80, 25, false);
+        display.setCursorPosition(0, 2, 0);
+        display.writeCharAttr(0, 'A', 7, 3);
+        display.present();
+        const std::string start = sent();
+        ASSERT_NE(start.find("\x1b[?1036h"), std::string::npos);
+        display.present();
+        EXPECT_EQ(sent(), "");
+        setupLost = 1;
+        redrawRequested = 1;
+        display.present();
+        const std::string again = sent();
+        EXPECT_NE(again.find("\x1b[?1036h"), std::string::npos);
+        EXPECT_NE(again.find("\x1b[2J"), std::string::npos);
+        EXPECT_NE(again.find("AAA"), std::string::npos);
+        EXPECT_EQ(setupLost, 0);
+    }
+    close(fds[0]);
+    close(fds[1]);
 }
 
 }  // namespace

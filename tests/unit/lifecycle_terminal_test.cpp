@@ -1,6 +1,6 @@
 // The native program's ways out under a real terminal (tmux): the report and
-// the key prompt, the keys it drops, signals from outside, and the terminal's
-// modes given back every time.
+// the key prompt, the keys it drops, signals from outside, job control in an
+// interactive shell, and the terminal's modes given back every time.
 
 #include <gtest/gtest.h>
 
@@ -33,6 +33,13 @@ std::string modesNow(TmuxTerminal& term) {
     std::string tty = term.tmux("display -p '#{pane_tty}'");
     while (!tty.empty() && tty.back() == '\n') tty.pop_back();
     return test::runCapture("stty -g < " + tty);
+}
+
+// The state letter of /proc/PID/stat (R, S, T for stopped...); 0 once gone.
+char processState(int pid) {
+    const std::string stat = test::readWholeFile("/proc/" + std::to_string(pid) + "/stat");
+    const size_t close = stat.rfind(')');
+    return close == std::string::npos || close + 2 >= stat.size() ? 0 : stat[close + 2];
 }
 
 bool exists(const std::string& path) {
@@ -72,7 +79,9 @@ TEST(LifecycleTerminal, MissingFolderReportAndKeyPrompt) {
 }
 
 // TERM, HUP and QUIT end the program by the signal, at the name prompt (where no
-// drop file exists yet) and at the key prompt, with the terminal given back.
+// drop file exists yet) and at the key prompt, with the terminal given back:
+// the cursor at the start of the row below the text and the function-key row
+// blank, so that what the shell writes next stands on a line of its own.
 TEST(LifecycleTerminal, EndingSignalsGiveTheTerminalBack) {
     for (int sig : {SIGTERM, SIGHUP, SIGQUIT}) {
         for (bool atKeyPrompt : {false, true}) {
@@ -85,6 +94,9 @@ TEST(LifecycleTerminal, EndingSignalsGiveTheTerminalBack) {
             if (atKeyPrompt) {
                 term.key("Enter");
                 ASSERT_TRUE(term.waitForText("Hit any key"));
+            } else {
+                term.key("C-t");
+                ASSERT_TRUE(term.waitFor([&] { return !term.screen()[24].empty(); }));
             }
             EXPECT_NE(modesNow(term), term.modesBefore());  // raw while it runs
             ::kill(programPid(term), sig);
@@ -92,6 +104,16 @@ TEST(LifecycleTerminal, EndingSignalsGiveTheTerminalBack) {
             EXPECT_EQ(term.exitStatus(), 128 + sig);
             EXPECT_EQ(term.modesAfter(), term.modesBefore());
             EXPECT_TRUE(term.cursorVisible());
+            // The shell's own line for the signal ("Terminated", "Hangup", ...)
+            // stands alone in the row below the text.
+            const int below = atKeyPrompt ? 7 : 3;
+            const std::vector<std::string> rows = term.screen();
+            EXPECT_EQ(rows[2], promptLine + "Ace");
+            EXPECT_FALSE(rows[size_t(below)].empty());
+            EXPECT_EQ(rows[size_t(below)].find("Ace"), std::string::npos);
+            EXPECT_EQ(rows[size_t(below) - 1], atKeyPrompt ? "Hit any key to return to system" : promptLine + "Ace");
+            EXPECT_EQ(term.cursor(), std::make_pair(below + 2, 1));
+            EXPECT_EQ(rows[24], "");
             EXPECT_FALSE(exists(term.scratch() + "/bbs/DOOR.SYS"));
         }
     }
@@ -165,9 +187,91 @@ TEST(LifecycleTerminal, BreakAfterANameThatFillsTheRow) {
     }
 }
 
-// Stopped, the terminal is the user's; continued, the program takes it again
-// and goes on where it was.
-TEST(LifecycleTerminal, StopAndContinue) {
+// In a shell with job control the suspend key stops the program and gives
+// the user the terminal as it was; fg brings it back in raw mode with the
+// screen drawn again, and the run goes on where it was.
+TEST(LifecycleTerminal, SuspendKeyAndFg) {
+    TmuxTerminal term(80, 25);
+    ::mkdir((term.scratch() + "/bbs").c_str(), 0755);
+    term.startShell(term.scratch());
+    term.command("clear; " + program() + " bbs/");
+    ASSERT_TRUE(term.waitForText("What name"));
+    term.type("Ac");
+    ASSERT_TRUE(term.waitForText("? Ac"));
+    const std::vector<std::string> shown = term.screen();
+    const int pid = programPid(term);
+    term.key("C-z");
+    ASSERT_TRUE(term.waitExit());  // the shell's prompt
+    EXPECT_EQ(term.exitStatus(), 128 + SIGTSTP);
+    EXPECT_EQ(processState(pid), 'T');
+    EXPECT_EQ(term.modesAfter(), term.modesBefore());
+    EXPECT_TRUE(term.waitForText("Stopped"));
+    EXPECT_EQ(term.screen()[2], promptLine + "Ac");  // the shell writes below the text
+
+    // Sent on in the background, it draws nothing and stops again as soon as
+    // it would draw, until it is in the foreground once more.
+    term.command("bg");
+    ASSERT_TRUE(term.waitExit());
+    EXPECT_TRUE(term.waitFor([&] { return processState(pid) == 'T'; }));
+    EXPECT_TRUE(term.waitForText("$ bg"));  // not drawn over
+    EXPECT_EQ(term.screen()[2], promptLine + "Ac");
+
+    term.command("fg");
+    EXPECT_TRUE(term.waitFor([&] { return term.screen() == shown; }));
+    EXPECT_EQ(term.cursor(), std::make_pair(3, 40));
+    EXPECT_NE(modesNow(term), term.modesBefore());
+    term.type("e");
+    term.key("Enter");
+    ASSERT_TRUE(term.waitExit());
+    EXPECT_EQ(term.exitStatus(), 0);
+    EXPECT_EQ(term.screen()[2], promptLine + "Ace");
+    EXPECT_EQ(term.modesAfter(), term.modesBefore());
+    const std::string drop = test::readWholeFile(term.scratch() + "/bbs/DOOR.SYS");
+    EXPECT_NE(drop.find("\r\nAce\r\n"), std::string::npos);
+}
+
+// Started in the background, the program stops when it first needs the
+// terminal. The shell's kill (the signal, then SIGCONT) ends it, with the
+// terminal left as the user had it; fg lets it begin as in the foreground.
+TEST(LifecycleTerminal, BackgroundJob) {
+    for (bool killed : {true, false}) {
+        SCOPED_TRACE(killed ? "kill %1" : "fg");
+        TmuxTerminal term(80, 25);
+        ::mkdir((term.scratch() + "/bbs").c_str(), 0755);
+        term.startShell(term.scratch());
+        term.command(program() + " bbs/ &");
+        ASSERT_TRUE(term.waitExit());
+        const int pid = programPid(term);
+        ASSERT_GT(pid, 0);
+        EXPECT_TRUE(term.waitFor([&] { return processState(pid) == 'T'; }));
+        EXPECT_FALSE(term.waitForText("What name", 300));
+        if (killed) {
+            term.command("kill %1");
+            ASSERT_TRUE(term.waitExit());
+            EXPECT_TRUE(term.waitFor([&] { return processState(pid) == 0 || processState(pid) == 'Z'; }));
+            term.command("wait");
+            ASSERT_TRUE(term.waitExit());
+            EXPECT_TRUE(term.waitForText("Terminated"));
+            EXPECT_FALSE(exists(term.scratch() + "/bbs/DOOR.SYS"));
+        } else {
+            term.command("fg");
+            ASSERT_TRUE(term.waitForText("What name"));
+            EXPECT_NE(modesNow(term), term.modesBefore());
+            term.type("Ace");
+            term.key("Enter");
+            ASSERT_TRUE(term.waitExit());
+            EXPECT_EQ(term.exitStatus(), 0);
+            EXPECT_EQ(term.screen()[2], promptLine + "Ace");
+            EXPECT_TRUE(exists(term.scratch() + "/bbs/DOOR.SYS"));
+        }
+        EXPECT_EQ(term.modesAfter(), term.modesBefore());
+    }
+}
+
+// Under a shell without job control the program's process group is orphaned
+// and the kernel discards the suspend key's stop: the program keeps the
+// terminal raw, draws its screen again, and goes on.
+TEST(LifecycleTerminal, DiscardedStopKeepsTheTerminalRaw) {
     TmuxTerminal term(80, 25);
     ::mkdir((term.scratch() + "/bbs").c_str(), 0755);
     term.start(program() + " bbs/", term.scratch());
@@ -176,12 +280,32 @@ TEST(LifecycleTerminal, StopAndContinue) {
     ASSERT_TRUE(term.waitForText("? Ac"));
     const int pid = programPid(term);
     const std::string raw = modesNow(term);
-    EXPECT_NE(raw, term.modesBefore());
-    ::kill(pid, SIGTSTP);
-    EXPECT_TRUE(term.waitFor([&] { return modesNow(term) == term.modesBefore(); }));
-    ::kill(pid, SIGCONT);
-    EXPECT_TRUE(term.waitFor([&] { return modesNow(term) == raw; }));
+    term.key("C-z");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_NE(processState(pid), 'T');
+    EXPECT_EQ(modesNow(term), raw);
+    EXPECT_EQ(term.screen()[2], promptLine + "Ac");
+    EXPECT_EQ(term.cursor(), std::make_pair(3, 40));
     term.type("e");
+    term.key("Enter");
+    ASSERT_TRUE(term.waitExit());
+    EXPECT_EQ(term.exitStatus(), 0);
+    EXPECT_EQ(term.screen()[2], promptLine + "Ace");
+    EXPECT_EQ(term.modesAfter(), term.modesBefore());
+    EXPECT_TRUE(exists(term.scratch() + "/bbs/DOOR.SYS"));
+}
+
+// With no controlling terminal (setsid) but handles 0 and 1 on one, the
+// program draws and reads keys there.
+TEST(LifecycleTerminal, NoControllingTerminalUsesHandlesZeroAndOne) {
+    TmuxTerminal term(80, 25);
+    ::mkdir((term.scratch() + "/bbs").c_str(), 0755);
+    term.start("setsid -w " + program() + " bbs/", term.scratch());
+    ASSERT_TRUE(term.waitForText("What name"));
+    EXPECT_EQ(term.screen()[0], "KESTRIN v1.01.  Runs Quandor #2 straight from DOS.");
+    term.type("Ace");
+    ASSERT_TRUE(term.waitForText("? Ace"));
+    EXPECT_NE(modesNow(term), term.modesBefore());
     term.key("Enter");
     ASSERT_TRUE(term.waitExit());
     EXPECT_EQ(term.exitStatus(), 0);

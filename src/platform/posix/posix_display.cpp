@@ -38,7 +38,8 @@ bool containsUtf8(const char* s) {
 PosixDisplay::PosixDisplay() {
     int columns = 80, rows = 25;
     if (PosixTty::open()) {
-        fd_ = PosixTty::fd();
+        fd_ = PosixTty::outputFd();
+        onTerminal_ = true;
         winsize ws{};
         if (::ioctl(fd_, TIOCGWINSZ, &ws) == 0) {
             if (ws.ws_col) columns = ws.ws_col;
@@ -410,31 +411,71 @@ void PosixDisplay::readTerminalSize() {
 
 void PosixDisplay::present() {
     PosixStdout::flush();  // what went to standard output comes before what is drawn
+    if (setupLost) {
+        // A stop gave the terminal back to the user as it was before the
+        // program started: send again what the start sent.
+        setupLost = 0;
+        if (fd_ >= 0) out_ += altSendsEscape;
+    }
     if (redrawRequested) {
         redrawRequested = 0;
         readTerminalSize();
-        if (drawn_) {
-            // After a resize or a return from the background the terminal
-            // shows something else: draw it all again from the shadow.
-            screenKnown_ = false;
-            dirty_ = true;
-            terminalRow_ = terminalColumn_ = terminalAttribute_ = -1;
-            terminalCursorVisible_ = true;
-            terminalShape_ = -1;
-        }
+        // After a resize or a return from the background the terminal
+        // shows something else: draw it all again from the shadow.
+        if (drawn_) drawAllAgain();
     }
     if (fd_ < 0) {
         out_.clear();
         dirty_ = false;
         return;
     }
-    if (dirty_ && drawn_) {
+    const bool rendered = dirty_ && drawn_;
+    if (rendered) {
         typing_ = typingAtCursor();
         renderCells();
         typing_ = false;
     }
     renderCursor();
+    // A background job draws nothing: it waits, stopped, until it is brought
+    // back. Where the stop is discarded, the shadow is drawn whole later.
+    if (!out_.empty() && onTerminal_ && !PosixTty::awaitForeground()) {
+        out_.clear();
+        drawAllAgain();
+        return;
+    }
     flushOut();
+    if (rendered && onTerminal_) prepareLeave();
+}
+
+void PosixDisplay::drawAllAgain() {
+    screenKnown_ = false;
+    dirty_ = true;
+    terminalRow_ = terminalColumn_ = terminalAttribute_ = -1;
+    terminalCursorVisible_ = true;
+    terminalShape_ = -1;
+}
+
+// The way a stop or an ending signal leaves the screen, prepared while it is
+// safe to build it: attributes back to normal, the function-key row blanked
+// when it shows anything, the cursor at column 1 of the row below the last
+// row of text (the row of the function keys at the lowest).
+void PosixDisplay::prepareLeave() {
+    const int visibleRows = rows_ < terminalRows_ ? rows_ : terminalRows_;
+    const int visibleColumns = columns_ < terminalColumns_ ? columns_ : terminalColumns_;
+    auto blank = [&](int row) {
+        for (int c = 0; c < visibleColumns; ++c)
+            if (!(screen_[size_t(row) * columns_ + c] == Cell{})) return false;
+        return true;
+    };
+    const int barRow = rows_ - 1;
+    std::string leave = "\x1b[m";
+    if (barRow < visibleRows && !blank(barRow)) leave += "\x1b[" + std::to_string(barRow + 1) + "H\x1b[2K";
+    int below = 0;
+    for (int row = 0; row < barRow && row < visibleRows; ++row)
+        if (!blank(row)) below = row + 1;
+    if (below >= visibleRows) below = visibleRows - 1;
+    leave += "\x1b[" + std::to_string(below + 1) + "H";
+    PosixTty::setLeaveSequence(leave.data(), leave.size());
 }
 
 void PosixDisplay::flushOut() {

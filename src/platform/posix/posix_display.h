@@ -1,7 +1,9 @@
 #pragma once
-// The terminal as the display: a shadow buffer of cells, sent to /dev/tty
-// (never standard output) by present(), which appends what changed to one
-// buffer and sends it in one write().
+// The terminal as the display: a shadow buffer of cells, sent to the
+// terminal of PosixTty (/dev/tty, never standard output, unless there is no
+// controlling terminal) by present(), which appends what changed to one
+// buffer and sends it in one write(). A background job sends nothing: it
+// stops until the shell brings it back, and then draws it all anew.
 //
 // Sequences relied on (ECMA-48 / xterm, no terminal library, no queries):
 //   CSI r;c H        position                CSI H CSI 2J   clear the screen
@@ -100,8 +102,11 @@ private:
     void flushOut();
     void readTerminalSize();
     void lineFeed();
+    void prepareLeave();
+    void drawAllAgain();
 
     int fd_ = -1;
+    bool onTerminal_ = false;  // fd_ is PosixTty's terminal: job control applies
     bool utf8_ = false;
     int terminalColumns_ = 80, terminalRows_ = 25;
     uint8_t columns_ = 80, rows_ = 25, mode_ = 3, page_ = 0;

@@ -29,7 +29,7 @@ constexpr int idlePollMs = 100;
 
 }  // namespace
 
-int PosixKeyboard::fd() const { return fixedFd_ != -2 ? fixedFd_ : PosixTty::fd(); }
+int PosixKeyboard::fd() const { return fixedFd_ != -2 ? fixedFd_ : PosixTty::inputFd(); }
 
 void PosixKeyboard::ensureRaw() {
     if (rawSet_) return;

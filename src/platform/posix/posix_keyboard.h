@@ -1,5 +1,5 @@
 #pragma once
-// The terminal as the keyboard: bytes from /dev/tty decoded into BIOS key
+// The terminal as the keyboard: bytes from the terminal decoded into BIOS key
 // words. The keyboard counts as not enhanced. SIGINT from outside is the
 // Ctrl-Break key (0000h); so is a terminal that is gone or was never there,
 // so that the run ends through the break instead of waiting forever.

@@ -17,6 +17,7 @@ namespace kestrin::posix {
 
 volatile std::sig_atomic_t breakRequested = 0;
 volatile std::sig_atomic_t redrawRequested = 0;
+volatile std::sig_atomic_t setupLost = 0;
 
 namespace {
 
@@ -47,11 +48,22 @@ void raiseWithDefaultAction(int sig) {
     raise(sig);
 }
 
-// Puts the terminal back, then lets the signal take its default action, so
-// that the exit status is the signal's.
+// A process on its way out is never stopped for touching the terminal from
+// the background: what it still writes to standard output goes out.
+void holdTerminalStops() {
+    sigset_t ttou;
+    sigemptyset(&ttou);
+    sigaddset(&ttou, SIGTTOU);
+    sigprocmask(SIG_BLOCK, &ttou, nullptr);
+}
+
+// Puts the terminal back, the cursor on a fresh line below the text, then
+// lets the signal take its default action, so that the exit status is the
+// signal's.
 void endBySignal(int sig) {
+    holdTerminalStops();
     PosixStdout::flush();
-    PosixTty::restore();
+    PosixTty::release();
     raiseWithDefaultAction(sig);
     _exit(128 + sig);  // not reached: the default action of each of these ends the process
 }
@@ -59,23 +71,32 @@ void endBySignal(int sig) {
 void onBreak(int) { breakRequested = 1; }
 void onResize(int) { redrawRequested = 1; }
 
+// The terminal as the program needs it again, and the screen drawn anew:
+// after a continue, and after a stop that the kernel discarded (a process
+// group with no parent in the session to continue it).
+void takeTerminalBack() {
+    PosixTty::resume();
+    setupLost = 1;
+    redrawRequested = 1;
+}
+
 // Stopping hands the terminal to the shell as the user had it.
 void onStop(int) {
     const int savedErrno = errno;
-    PosixTty::restore();
-    raiseWithDefaultAction(SIGTSTP);  // stops here until SIGCONT
+    PosixTty::release();
+    raiseWithDefaultAction(SIGTSTP);  // stops here until SIGCONT, unless the stop is discarded
     struct sigaction again {};
     again.sa_handler = onStop;
     sigemptyset(&again.sa_mask);
     again.sa_flags = SA_RESTART;
     sigaction(SIGTSTP, &again, nullptr);
+    takeTerminalBack();
     errno = savedErrno;
 }
 
 void onContinue(int) {
     const int savedErrno = errno;
-    PosixTty::enterRaw();
-    redrawRequested = 1;
+    takeTerminalBack();
     errno = savedErrno;
 }
 
@@ -151,8 +172,9 @@ void PosixProcess::holdInterruptions(bool hold) {
 }
 
 void PosixProcess::exit(uint8_t status) {
+    holdTerminalStops();
     PosixStdout::flush();
-    PosixTty::restore();
+    PosixTty::restore();  // in the foreground only
     ::_exit(status);
 }
 

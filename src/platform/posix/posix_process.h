@@ -4,12 +4,14 @@
 //
 // Signals: SIGPIPE is ignored (a write to a closed standard output is one
 // whose result nobody looks at), and so is SIGXFSZ (a file-size limit gives
-// a short write, "Disk full", never a killed run); SIGINT becomes the
-// Ctrl-Break key; SIGWINCH asks for a redraw; SIGTSTP leaves raw mode
-// before stopping and SIGCONT enters it again; TERM, HUP and QUIT, and the
-// crashes (SEGV, BUS, ILL, ABRT, FPE) and the other signals that end a
-// process by default, put the terminal back and then end the process by the
-// signal.
+// a short write, "Disk full", never a killed run); SIGINT becomes the Ctrl-Break key; SIGWINCH
+// asks for a redraw; SIGTSTP (the suspend key) gives the terminal back before
+// stopping, and SIGCONT, or a stop that the kernel discards, takes it again
+// and redraws; TERM, HUP and QUIT, and the crashes (SEGV, BUS, ILL, ABRT,
+// FPE) and the other signals that end a process by default, put the terminal
+// back, the cursor at the start of a fresh line below the text, and then end
+// the process by the signal. A process in the background leaves the terminal
+// alone on all these ways, so that it is never stopped on its way out.
 // No signal is turned into a failure of the run.
 
 #include <cstdint>

@@ -9,5 +9,8 @@ namespace kestrin::posix {
 extern volatile std::sig_atomic_t breakRequested;
 /// SIGWINCH or SIGCONT: the display redraws from its shadow buffer at its next present.
 extern volatile std::sig_atomic_t redrawRequested;
+/// A stop gave the terminal back to the user: the display sends its set-up
+/// again at its next present.
+extern volatile std::sig_atomic_t setupLost;
 
 }  // namespace kestrin::posix

@@ -87,14 +87,14 @@ DosResult PosixStdio::deviceInformation(uint16_t handle) {
 void PosixStdio::directOutput(uint8_t byte) { writeOutput(&byte, 1); }
 
 void PosixStdio::flushKeyboard() {
-    if (PosixTty::fd() >= 0) ::tcflush(PosixTty::fd(), TCIFLUSH);
+    if (PosixTty::inputFd() >= 0) ::tcflush(PosixTty::inputFd(), TCIFLUSH);
 }
 
 // The key prompt's key: anything typed before it is dropped; one read of the
 // terminal in raw mode takes a key (a whole escape sequence, if it is one).
 uint8_t PosixStdio::flushAndReadKey() {
     display_.present();
-    const int fd = PosixTty::fd();
+    const int fd = PosixTty::inputFd();
     if (fd < 0) return 0;  // no terminal: no key will ever come
     PosixTty::enterRaw();
     ::tcflush(fd, TCIFLUSH);

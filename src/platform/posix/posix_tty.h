@@ -1,7 +1,15 @@
 #pragma once
-// The controlling terminal (/dev/tty): the display and the keyboard, kept
-// apart from standard input and output as under DOS. Process-wide, because
-// signal handlers must reach it to put the terminal back.
+// The terminal the program draws on and reads keys from: the controlling
+// terminal (/dev/tty), kept apart from standard input and output as under
+// DOS; with no controlling terminal but handles 0 and 1 both on a terminal,
+// those two. Process-wide, because signal handlers must reach it to put the
+// terminal back.
+//
+// Job control: the program changes the terminal's modes and draws on it only
+// while its process group is the terminal's foreground group. In ordinary
+// code a process in the background is stopped (SIGTTOU) until the shell
+// brings it back; the signal handlers, which must never stop, skip the
+// terminal instead, with SIGTTOU blocked while they look.
 
 #include <cstddef>
 
@@ -9,23 +17,40 @@ namespace kestrin::posix {
 
 class PosixTty {
 public:
-    /// Opens /dev/tty and remembers its modes; false when the process has no
-    /// terminal (ENXIO under setsid or in CI): the display is then the shadow
-    /// buffer alone and no key ever comes.
+    /// Opens the terminal and remembers its modes; false when there is none
+    /// (under setsid or in CI with standard input or output elsewhere): the
+    /// display is then the shadow buffer alone and no key ever comes.
     static bool open();
-    /// The terminal's descriptor, -1 when there is none.
-    static int fd();
-    /// Raw mode: no echo, no line editing, no signals from keys (set with
-    /// TCSANOW, so that keys typed ahead survive).
+    /// The descriptor keys are read from, -1 when there is no terminal.
+    static int inputFd();
+    /// The descriptor the display writes to, -1 when there is no terminal.
+    static int outputFd();
+    /// Async-signal-safe: the process group owns the terminal, or the
+    /// terminal is not the controlling one (no job control applies).
+    static bool inForeground();
+    /// Ordinary code only: in the background, stops the process (SIGTTOU)
+    /// as the kernel does; true once the process is in the foreground, false
+    /// when the stop was discarded (an orphaned process group).
+    static bool awaitForeground();
+    /// Raw mode: no echo, no line editing; Ctrl-C and Ctrl-\ arrive as
+    /// bytes 3 and 28, the suspend key still stops the program. Set with
+    /// TCSANOW, so that keys typed ahead survive.
     static void enterRaw();
-    /// The modes found at open.
-    static void leaveRaw();
-    /// The bytes restore() writes to give the screen back (cursor shown, the
-    /// user's cursor shape, keyboard modes off); set by the display.
+    /// The bytes that give the screen back (cursor shown, the user's cursor
+    /// shape, keyboard modes off); set once by the display.
     static void setRestoreSequence(const char* bytes, std::size_t count);
+    /// Where a stop or an ending signal leaves the screen: the bytes that
+    /// blank the function-key row and put the cursor at the start of a fresh
+    /// line below the text. Set by the display after each drawing.
+    static void setLeaveSequence(const char* bytes, std::size_t count);
     /// Async-signal-safe: writes the restore sequence and puts the modes back.
-    /// Runs on every way out: the normal end, atexit, fatal signals.
+    /// Runs on the normal end and at exit.
     static void restore();
+    /// Async-signal-safe: restore() after the leave sequence. Runs when the
+    /// program stops or a signal ends it.
+    static void release();
+    /// Async-signal-safe: raw mode again after a stop, if the program had it.
+    static void resume();
 };
 
 }  // namespace kestrin::posix
