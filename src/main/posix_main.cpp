@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "launcher/launcher_services.h"
 #include "platform/posix/posix_pc.h"
 #include "platform/posix/posix_tty.h"
 #include "services/run.h"
@@ -45,5 +46,5 @@ int main(int argc, char** argv) {
     static kestrin::posix::PosixPc pc(argc, argv);
     static kestrin::Platform platform = pc.platform();
     static kestrin::Run run(platform);
-    run.lifecycle.startProgram();
+    run.lifecycle.startProgram<kestrin::runLauncher>();
 }

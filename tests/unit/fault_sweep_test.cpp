@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "launcher/launcher_services.h"
 #include "platform/sim/sim_pc.h"
 #include "services/run.h"
 
@@ -103,7 +104,7 @@ Outcome runOnce(const std::string& player, const Injection* injection) {
     auto run = std::make_unique<Run>(platform);
     Outcome o;
     try {
-        run->lifecycle.startProgram();
+        run->lifecycle.startProgram<runLauncher>();
     } catch (const sim::SimExit& e) {
         o.status = e.status;
     }
