@@ -104,8 +104,8 @@ public:
 
     // The start-up, then the main routine, as a C runtime calls main: each
     // platform's entry point names the launcher's main sequence here. A
-    // template parameter rather than a pointer, so that the call stays direct:
-    // the DOS program is no larger, and its stack budget still sees the chain.
+    // template parameter rather than a pointer, so that the call stays
+    // direct and the DOS build's stack budget sees the chain through it.
     // The main routine ends the run itself; a return would end it normally.
     template <void (&mainRoutine)(Run&)>
     [[noreturn]] void startProgram() {
