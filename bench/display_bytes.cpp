@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "launcher/launcher_services.h"
 #include "platform/posix/posix_display.h"
 #include "platform/sim/sim_pc.h"
 #include "services/run.h"
@@ -39,7 +40,7 @@ int main(int argc, char** argv) {
     Run run(platform);
     int status = -1;
     try {
-        run.lifecycle.startProgram();
+        run.lifecycle.startProgram<runLauncher>();
     } catch (const sim::SimExit& e) {
         status = e.status;
     }

@@ -111,17 +111,17 @@ if(KESTRIN_DOS)
     kestrin_dos_compile(${source} KESTRIN_DOS_CORE_OBJECTS)
   endforeach()
 
-  # The DOS platform: the start stub, the trap handlers, the runtime symbols,
-  # the service wrappers, and the entry that wires them (dos_main.cpp).
+  # The DOS platform: the start stub, the trap handlers, the runtime symbols
+  # and the service wrappers; and the entry that wires them to the services
+  # (src/main/dos_main.cpp).
   set(KESTRIN_DOS_START_OBJECT)
   kestrin_dos_compile(${CMAKE_SOURCE_DIR}/src/platform/dos/start.S KESTRIN_DOS_START_OBJECT)
   set(KESTRIN_DOS_TRAPS_OBJECT)
   kestrin_dos_compile(${CMAKE_SOURCE_DIR}/src/platform/dos/traps.S KESTRIN_DOS_TRAPS_OBJECT)
   set(KESTRIN_DOS_MAIN_OBJECT)
-  kestrin_dos_compile(${CMAKE_SOURCE_DIR}/src/platform/dos/dos_main.cpp KESTRIN_DOS_MAIN_OBJECT)
+  kestrin_dos_compile(${CMAKE_SOURCE_DIR}/src/main/dos_main.cpp KESTRIN_DOS_MAIN_OBJECT)
   file(GLOB KESTRIN_DOS_PLATFORM_SOURCES CONFIGURE_DEPENDS
     ${CMAKE_SOURCE_DIR}/src/platform/dos/*.cpp)
-  list(REMOVE_ITEM KESTRIN_DOS_PLATFORM_SOURCES ${CMAKE_SOURCE_DIR}/src/platform/dos/dos_main.cpp)
   set(KESTRIN_DOS_PLATFORM_OBJECTS)
   foreach(source ${KESTRIN_DOS_PLATFORM_SOURCES})
     kestrin_dos_compile(${source} KESTRIN_DOS_PLATFORM_OBJECTS)

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "launcher/launcher.h"
 #include "text.h"
 
 namespace kestrin {
@@ -31,5 +32,13 @@ public:
 private:
     Run& run_;
 };
+
+// The main routine as startProgram calls it, on the run: the main sequence
+// on that run's services. Inlined into the entry, so that the sequence's own
+// code stays as it is.
+[[noreturn, gnu::always_inline]] inline void runLauncher(Run& run) {
+    LauncherServices services(run);
+    runLauncher(services);
+}
 
 }  // namespace kestrin

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "launcher/launcher_services.h"
 #include "platform/posix/posix_pc.h"
 #include "platform/posix/posix_tty.h"
 #include "services/run.h"
@@ -109,5 +110,5 @@ int main(int argc, char** argv) {
     static kestrin::posix::PosixPc pc(tail, names);
     static kestrin::Platform platform = pc.platform();
     static kestrin::Run run(platform);
-    run.lifecycle.startProgram();
+    run.lifecycle.startProgram<kestrin::runLauncher>();
 }

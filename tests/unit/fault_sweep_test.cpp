@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "launcher/launcher_services.h"
 #include "platform/sim/sim_pc.h"
 #include "services/run.h"
 
@@ -104,7 +105,7 @@ Outcome runOnce(const std::string& player, const Injection* injection) {
     auto run = std::make_unique<Run>(platform);
     Outcome o;
     try {
-        run->lifecycle.startProgram();
+        run->lifecycle.startProgram<runLauncher>();
     } catch (const sim::SimExit& e) {
         o.status = e.status;
     }
@@ -118,23 +119,49 @@ Outcome runOnce(const std::string& player, const Injection* injection) {
     return o;
 }
 
-// The errors a file call can return: DOS errors (with the extended error
-// that 59h then gives) and critical errors.
+// The errors each file call can meet under DOS: the DOS error codes it
+// returns (each with no extended error behind it, and an access denial also
+// with the extended errors 59h can then give), and the critical errors of
+// the disk it reaches. Moving the file position only changes DOS's own
+// record, and reading the current directory only reads DOS's table, so
+// neither reaches the disk; the disk is written by a create, a write or a
+// close (the directory entry). Every file of this run is on a disk, so no
+// character-device error fits.
+struct CallErrors {
+    std::vector<uint16_t> dos;
+    std::vector<uint16_t> behindDenial;  // extended errors behind DOS error 5
+    std::vector<uint8_t> critical;
+    std::vector<uint16_t> sharing;  // critical 12 (general failure) with this extended error
+};
+
+const CallErrors& fittingErrors(SimCall call) {
+    // 1 unknown unit, 2 not ready, 3 unknown command, 4 data error, 5 bad
+    // request length, 6 seek error, 7 unknown media, 8 sector not found,
+    // 11 read fault, 12 general failure; 0 write-protect and 10 write fault
+    // only where the disk is written.
+    static const std::vector<uint8_t> readingDisk = {1, 2, 3, 4, 5, 6, 7, 8, 11, 12};
+    static const std::vector<uint8_t> writingDisk = {0, 1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 12};
+    static const std::map<SimCall, CallErrors> table = {
+        {SimCall::Open, {{1, 2, 3, 4, 5, 12}, {32}, readingDisk, {32}}},
+        {SimCall::Create, {{3, 4, 5}, {32, 82}, writingDisk, {32}}},
+        {SimCall::Close, {{6}, {}, writingDisk, {}}},
+        {SimCall::Seek, {{1, 6}, {}, {}, {}}},
+        {SimCall::Read, {{5, 6}, {33}, readingDisk, {33}}},
+        {SimCall::Write, {{5, 6}, {33}, writingDisk, {33}}},
+        {SimCall::CurrentDirectory, {{15}, {}, {}, {}}},
+    };
+    return table.at(call);
+}
+
 std::vector<std::pair<DosResult, uint16_t>> errorsFor(SimCall call) {
+    const CallErrors& fit = fittingErrors(call);
     std::vector<std::pair<DosResult, uint16_t>> errors;
-    for (uint16_t e : {1, 2, 3, 4, 5, 6, 12, 15, 19, 21, 31})
-        errors.push_back({DosResult::failed(e), 0});
-    errors.push_back({DosResult::failed(5), 32});
-    errors.push_back({DosResult::failed(5), 33});
-    errors.push_back({DosResult::failed(5), 82});
-    for (uint8_t code : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}) {
+    for (uint16_t e : fit.dos) errors.push_back({DosResult::failed(e), 0});
+    for (uint16_t x : fit.behindDenial) errors.push_back({DosResult::failed(5), x});
+    for (uint8_t code : fit.critical)
         errors.push_back({DosResult::criticalFailure(CriticalError{code, false, 0}), 0});
-        if (code == 2 || code == 9)
-            errors.push_back({DosResult::criticalFailure(CriticalError{code, true, 0}), 0});
-    }
-    errors.push_back({DosResult::criticalFailure(CriticalError{12, false, 32}), 0});
-    errors.push_back({DosResult::criticalFailure(CriticalError{12, false, 33}), 0});
-    (void)call;
+    for (uint16_t x : fit.sharing)
+        errors.push_back({DosResult::criticalFailure(CriticalError{12, false, x}), 0});
     return errors;
 }
 

@@ -55,8 +55,6 @@ TEST(SysopName, EveryByteAgreesWithSinglePrecisionTiesToEven) {
         float q = (static_cast<float>(b) + 1.0f) / 2.0f;
         int expected = static_cast<int>(std::nearbyintf(q));  // default rounding: ties to even
         EXPECT_EQ(decodeSysopByte(static_cast<uint8_t>(b)), expected) << b;
-        int table = (b & 1) ? (b + 1) / 2 : (b % 4 == 0 ? b / 2 : b / 2 + 1);
-        EXPECT_EQ(decodeSysopByte(static_cast<uint8_t>(b)), table) << b;
     }
 }
 
@@ -162,8 +160,17 @@ TEST(DropFile, LineBreaksAndEndMarksInNamesBecomeBlanks) {
     for (std::size_t i = 0; i + 1 < f.size(); ++i) crlf += f[i] == '\r' && f[i + 1] == '\n';
     EXPECT_EQ(crlf, 52u);
     EXPECT_EQ(f.find('\x1a'), std::string::npos);
-    // The names themselves are untouched.
-    EXPECT_EQ(p[3], 13);
+    // Every byte value: only 10, 13 and 26 become blanks on the lines, and
+    // the names handed in are untouched (the lines are cleaned copies).
+    for (int b = 0; b < 256; ++b) {
+        const uint8_t raw[] = {'<', static_cast<uint8_t>(b), '>'};
+        const bool blank = b == 10 || b == 13 || b == 26;
+        const uint8_t shown[] = {'<', blank ? uint8_t{' '} : raw[1], '>'};
+        Text name(raw, sizeof raw);
+        const DropFileLines each = buildDropFileLines(name, name);
+        for (std::size_t line : {9, 34, 35}) EXPECT_EQ(each[line], Text(shown, sizeof shown)) << b;
+        EXPECT_EQ(name, Text(raw, sizeof raw)) << b;
+    }
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #pragma once
 // A simulated PC: display, keyboard, standard input and output, drives and
-// the DOS process, wired as one Platform. run() starts a fresh program on it.
+// the DOS process, wired as one Platform. run() starts a fresh program on it:
+// the sim's entry point, src/main/sim_main.cpp, defines it and the members
+// that build and drop the run, so that nothing here includes the services.
 
 #include <memory>
 

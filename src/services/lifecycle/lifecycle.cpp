@@ -1,7 +1,5 @@
 #include "services/lifecycle/lifecycle.h"
 
-#include "launcher/launcher.h"
-#include "launcher/launcher_services.h"
 #include "services/run.h"
 
 namespace kestrin {
@@ -29,7 +27,9 @@ constexpr char hexDigit(unsigned value) {
 
 }  // namespace
 
-void Lifecycle::startProgram() {
+// The start-up steps before the main routine; startProgram (in the header)
+// runs them, then the main routine.
+void Lifecycle::startUp() {
     Process& process = run_.platform.process;
 
     const DosVersion version = process.dosVersion();
@@ -40,7 +40,7 @@ void Lifecycle::startProgram() {
 
     if (version.major * 256 + version.minor < requiredVersion) {
         currentFailure = FailureState::StartUp;
-        run_.platform.stdio.writeOutput(versionMessage, sizeof versionMessage - 1);
+        writeOutput(versionMessage, sizeof versionMessage - 1);
         process.exit(statusFailed);
     }
 
@@ -59,9 +59,6 @@ void Lifecycle::startProgram() {
 
     // The text storage needs no setting up: every text is a fixed-size value
     // held by its owner, so nothing can run out while the launcher runs.
-
-    LauncherServices services(run_);
-    runLauncher(services);
 }
 
 // A string that begins exactly with "NO87=" keeps the coprocessor out of use;
@@ -78,9 +75,8 @@ void Lifecycle::setUpArithmetic() {
         if (start < no87.size()) continue;
         while (start < entry.length() && entry[start] == ' ') ++start;
         if (start < entry.length()) {
-            run_.platform.stdio.writeOutput(entry.data() + start,
-                                            static_cast<uint16_t>(entry.length() - start));
-            run_.platform.stdio.writeOutput(crlf, sizeof crlf);
+            writeOutput(entry.data() + start, static_cast<uint16_t>(entry.length() - start));
+            writeOutput(crlf, sizeof crlf);
         }
         coprocessorInUse = false;
         return;
@@ -102,6 +98,14 @@ void Lifecycle::raiseFailure(FailureCode code) {
     // storage is held; the arithmetic keeps no state between operations.
     reportFailure(code);
     terminateRun();
+}
+
+// Standard output by handle (function 40h), whatever it returns: nothing
+// here could report a failure to write. One place for the call, since its
+// result comes back in memory and makes the DOS build realign the stack of
+// the function that makes it.
+void Lifecycle::writeOutput(const uint8_t* bytes, uint16_t count) {
+    run_.platform.stdio.writeOutput(bytes, count);
 }
 
 void Lifecycle::writeDirect(std::string_view text) {

@@ -4,7 +4,9 @@
 // Relies on the platform's process services (version, memory, environment,
 // vectors, Ctrl-Break setting, exit), on the keyboard flush and the key read
 // of standard I/O, on the console's set-up, restore and direct output (which
-// keeps its cursor in step), and on the file service's closeAll.
+// keeps its cursor in step), and on the file service's closeAll. The main
+// routine it starts comes from the entry point, so that nothing here depends
+// on what stands above the services.
 
 #include <cstdint>
 #include <string_view>
@@ -100,7 +102,17 @@ class Lifecycle {
 public:
     constexpr explicit Lifecycle(Run& run) : run_(run) {}
 
-    [[noreturn]] void startProgram();
+    // The start-up, then the main routine, as a C runtime calls main: each
+    // platform's entry point names the launcher's main sequence here. A
+    // template parameter rather than a pointer, so that the call stays
+    // direct and the DOS build's stack budget sees the chain through it.
+    // The main routine ends the run itself; a return would end it normally.
+    template <void (&mainRoutine)(Run&)>
+    [[noreturn]] void startProgram() {
+        startUp();
+        mainRoutine(run_);
+        endProgram();
+    }
     [[noreturn]] void raiseFailure(FailureCode code);
     [[noreturn]] void endProgram();
     [[noreturn]] void breakProgram();
@@ -119,10 +131,12 @@ public:
     bool coprocessorInUse = false;
 
 private:
+    void startUp();
     void setUpArithmetic();
     void reportFailure(FailureCode code);
     [[noreturn]] void terminateRun();
     void exitKeyPrompt();
+    [[gnu::noinline]] void writeOutput(const uint8_t* bytes, uint16_t count);
     void writeDirect(std::string_view text);
     void writeDirectLineEnd();
 

@@ -3,6 +3,7 @@
 
 #include <new>
 
+#include "launcher/launcher_services.h"
 #include "platform/dos/bios_call.h"
 #include "platform/dos/dos_pc.h"
 #include "services/run.h"
@@ -25,7 +26,7 @@ extern "C" const char __launcher_end[];
 
 extern "C" [[noreturn, gnu::regparm(0)]] void dosMain() {
     new (runStorage) kestrin::Run(platform);
-    theRun().lifecycle.startProgram();
+    theRun().lifecycle.startProgram<kestrin::runLauncher>();
 }
 
 void dosDivideErrorTrap() { theRun().lifecycle.raiseFailure(kestrin::failure::divisionByZero); }
