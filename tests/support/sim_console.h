@@ -15,11 +15,9 @@
 
 #include "platform/sim/sim_pc.h"
 #include "services/run.h"
+#include "texts.h"
 
 namespace kestrin::test {
-
-inline std::string str(const Text& t) { return std::string(reinterpret_cast<const char*>(t.data()), t.length()); }
-inline Text text(const std::string& s) { return Text(reinterpret_cast<const uint8_t*>(s.data()), s.size()); }
 
 struct SimConsole {
     explicit SimConsole(uint8_t columns = 80, uint8_t rows = 25)

@@ -5,15 +5,15 @@
 
 #include <string>
 
+#include "../support/sim_paths.h"
 #include "platform/sim/sim_pc.h"
 
 namespace kestrin {
 namespace {
 
 using sim::SimCall;
-
-const std::string configPath = "C:\\GAMES\\CONFIG.QDR";
-const std::string dropPath = "C:\\BBS\\DOOR.SYS";
+using test::configPath;
+using test::dropPath;
 
 std::string workedRecord() {
     std::string r(172, 'x');
