@@ -36,8 +36,7 @@ FailureCode attemptFileOperation(Run& run, F&& f) {
 
 struct Bench {
     Bench() {
-        pc.files.setCurrentDirectory('C', "GAMES");
-        pc.files.addDirectory("C:\\BBS");
+        makeGameAndBbsFolders(pc.files);
         pc.stdio.outputRedirected = true;
         run->console.testRedirection();  // so that a failure asks for no key
         pc.files.stamp = [this] { return run->lifecycle.currentCode; };

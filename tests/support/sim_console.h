@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/sim/sim_pc.h"
+#include "screen_rows.h"
 #include "services/run.h"
 #include "texts.h"
 
@@ -30,12 +31,7 @@ struct SimConsole {
     Console& console() { return run->console; }
     const ConsoleState& state() const { return run->console.state(); }
 
-    // Every row of the display, trailing blanks dropped.
-    std::vector<std::string> screen() const {
-        std::vector<std::string> rows;
-        for (int r = 1; r <= pc.display.rows; ++r) rows.push_back(pc.display.rowText(r));
-        return rows;
-    }
+    std::vector<std::string> screen() const { return textRows(pc.display); }
 
     sim::SimPc pc;
     Platform platform;

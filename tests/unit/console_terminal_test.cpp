@@ -9,7 +9,7 @@
 
 #include "../support/texts.h"
 #include "../support/tmux_terminal.h"
-#include "../support/utf8_rows.h"
+#include "../support/screen_rows.h"
 #include "platform/sim/sim_pc.h"
 
 namespace kestrin {

@@ -267,8 +267,7 @@ TEST(FileOutput, WriteLineRules) {
 
 TEST(FileOutput, WholeRunCreatesConfigAndReplacesTheDropFile) {
     sim::SimPc pc;
-    pc.files.setCurrentDirectory('C', "GAMES");
-    pc.files.addDirectory("C:\\BBS");
+    makeGameAndBbsFolders(pc.files);
     pc.files.files[dropPath] = sim::SimFile{std::string(2000, 'x')};
     pc.process.tail = " c:\\bbs\\";
     pc.stdio.inputRedirected = pc.stdio.outputRedirected = true;

@@ -357,6 +357,40 @@ TEST(FileCriticalErrors, WriteProtectedDiskIsResetBeforeTheFailure) {
     }
 }
 
+// A close that DOS abandons on a write-protected disk: the disks are reset
+// before the handle is closed once more, and the failure is the close's.
+TEST(FileCriticalErrors, AbandonedCloseOnAWriteProtectedDiskResetsBeforeClosingAgain) {
+    struct Case {
+        const char* what;
+        unsigned nth;  // the close that is abandoned
+        std::function<FailureCode(Bench&)> act;
+        const char* order;
+    } cases[] = {
+        {"the close after the create", 1, [](Bench& b) { return b.openConfig(); }, "close! reset close "},
+        {"the close in closeAll", 2,
+         [](Bench& b) {
+             b.openDrop();
+             b.line("x");
+             return b.closeAll();
+         },
+         "close close! reset close "},
+    };
+    for (const auto& c : cases) {
+        Bench b;
+        b.pc.files.failCall(SimCall::Close, c.nth,
+                            DosResult::criticalFailure(CriticalError{criticalError::writeProtect, false, 0}));
+        EXPECT_EQ(c.act(b), failure::permissionDenied) << c.what;
+        std::string order;
+        for (const auto& r : b.pc.files.log) {
+            if (r.stamp) continue;  // the termination's own calls
+            if (r.call == SimCall::ResetDisks) order += "reset ";
+            if (r.call == SimCall::Close) order += r.result.ok() ? "close " : "close! ";
+        }
+        EXPECT_EQ(order, c.order) << c.what;
+        EXPECT_EQ(b.pc.files.openHandleCount(), 0u) << c.what;
+    }
+}
+
 }  // namespace
 }  // namespace kestrin
 

@@ -1,6 +1,7 @@
 #pragma once
-// The simulated display as a UTF-8 terminal shows it, for comparing the two
-// cell for cell: each row in code page 437 glyphs, trailing blanks dropped.
+// Every row of the simulated display, trailing blanks dropped: as its bytes,
+// or as a UTF-8 terminal shows it (code page 437 glyphs), for comparing the
+// two cell for cell.
 
 #include <string>
 #include <vector>
@@ -9,6 +10,12 @@
 #include "platform/sim/sim_display.h"
 
 namespace kestrin::test {
+
+inline std::vector<std::string> textRows(const sim::SimDisplay& display) {
+    std::vector<std::string> rows;
+    for (int r = 1; r <= display.rows; ++r) rows.push_back(display.rowText(r));
+    return rows;
+}
 
 inline std::vector<std::string> utf8Rows(const sim::SimDisplay& display) {
     std::vector<std::string> rows;
