@@ -1,5 +1,7 @@
 #include "dos_name.h"
 
+#include "text.h"
+
 namespace kestrin {
 
 namespace {
@@ -15,8 +17,6 @@ constexpr bool isRefused(uint8_t c) {
             return false;
     }
 }
-
-constexpr uint8_t upper(uint8_t c) { return (c >= 'a' && c <= 'z') ? static_cast<uint8_t>(c - 32) : c; }
 
 }  // namespace
 
@@ -40,7 +40,7 @@ ComponentShape shapeComponent(const uint8_t* chars, std::size_t count) {
     uint8_t base = 0;
     uint8_t extension = 0;
     for (std::size_t i = 0; i < count; ++i) {
-        const uint8_t c = upper(chars[i]);
+        const uint8_t c = asciiUpper(chars[i]);
         if (c == '*' || c == '?') shape.wildcard = true;
         if (c == '.') {
             if (dotSeen) {

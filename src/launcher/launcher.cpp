@@ -33,9 +33,7 @@ Text commandTail(const uint8_t (&rawTail)[127]) {
     while (i < sizeof rawTail && rawTail[i] == ' ') ++i;
     Text result;
     for (; i < sizeof rawTail && rawTail[i] != 13 && rawTail[i] != 0; ++i) {
-        uint8_t b = rawTail[i];
-        if (b >= 'a' && b <= 'z') b = static_cast<uint8_t>(b - 32);
-        result.append(b);
+        result.append(asciiUpper(rawTail[i]));
     }
     return result;
 }

@@ -13,6 +13,8 @@
 #include "platform/sim/sim_pc.h"
 #include "services/files/file_channels.h"
 #include "services/run.h"
+#include "sim_paths.h"
+#include "texts.h"
 
 namespace kestrin::test {
 
@@ -20,10 +22,6 @@ using sim::SimCall;
 
 constexpr uint16_t Output = 2;
 constexpr uint16_t Record = 4;
-inline const std::string config = "C:\\GAMES\\CONFIG.QDR";
-inline const std::string drop = "C:\\BBS\\DOOR.SYS";
-
-inline Text textOf(const std::string& s) { return Text(reinterpret_cast<const uint8_t*>(s.data()), s.size()); }
 
 // Runs f on the run's file channels; 0 when it returned, else the failure it raised.
 template <class F>
@@ -38,8 +36,7 @@ FailureCode attemptFileOperation(Run& run, F&& f) {
 
 struct Bench {
     Bench() {
-        pc.files.setCurrentDirectory('C', "GAMES");
-        pc.files.addDirectory("C:\\BBS");
+        makeGameAndBbsFolders(pc.files);
         pc.stdio.outputRedirected = true;
         run->console.testRedirection();  // so that a failure asks for no key
         pc.files.stamp = [this] { return run->lifecycle.currentCode; };
@@ -51,7 +48,7 @@ struct Bench {
         return attemptFileOperation(*run, f);
     }
     FailureCode open(const std::string& name, uint16_t mode, int16_t length = -1, uint16_t channel = 1) {
-        return attempt([&](FileChannels& f) { f.openFile(textOf(name), channel, length, mode); });
+        return attempt([&](FileChannels& f) { f.openFile(text(name), channel, length, mode); });
     }
     FailureCode openConfig() { return open("config.qdr", Record, 204); }
     FailureCode openDrop() { return open("C:\\BBS\\Door.Sys", Output); }
@@ -67,7 +64,7 @@ struct Bench {
         return read(ignored);
     }
     FailureCode line(const std::string& text) {
-        return attempt([&](FileChannels& f) { f.writeLine(1, textOf(text)); });
+        return attempt([&](FileChannels& f) { f.writeLine(1, test::text(text)); });
     }
     FailureCode closeAll() {
         return attempt([](FileChannels& f) { f.closeAll(); });

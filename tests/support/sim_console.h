@@ -14,12 +14,11 @@
 #include <vector>
 
 #include "platform/sim/sim_pc.h"
+#include "screen_rows.h"
 #include "services/run.h"
+#include "texts.h"
 
 namespace kestrin::test {
-
-inline std::string str(const Text& t) { return std::string(reinterpret_cast<const char*>(t.data()), t.length()); }
-inline Text text(const std::string& s) { return Text(reinterpret_cast<const uint8_t*>(s.data()), s.size()); }
 
 struct SimConsole {
     explicit SimConsole(uint8_t columns = 80, uint8_t rows = 25)
@@ -32,12 +31,7 @@ struct SimConsole {
     Console& console() { return run->console; }
     const ConsoleState& state() const { return run->console.state(); }
 
-    // Every row of the display, trailing blanks dropped.
-    std::vector<std::string> screen() const {
-        std::vector<std::string> rows;
-        for (int r = 1; r <= pc.display.rows; ++r) rows.push_back(pc.display.rowText(r));
-        return rows;
-    }
+    std::vector<std::string> screen() const { return textRows(pc.display); }
 
     sim::SimPc pc;
     Platform platform;

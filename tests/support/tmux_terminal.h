@@ -30,12 +30,12 @@
 
 #include <chrono>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
+
+#include "host_files.h"
 
 namespace kestrin::test {
 
@@ -44,6 +44,11 @@ inline std::string shellQuote(const std::string& s) {
     for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return q + "'";
 }
+
+#ifdef KESTRIN_PROGRAM
+// The native program under test, as a command for sh -c.
+inline std::string program() { return shellQuote(KESTRIN_PROGRAM); }
+#endif
 
 inline std::string runCapture(const std::string& command) {
     std::string out;
@@ -54,13 +59,6 @@ inline std::string runCapture(const std::string& command) {
         ::pclose(p);
     }
     return out;
-}
-
-inline std::string readWholeFile(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
 }
 
 class TmuxTerminal {

@@ -9,16 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "../support/host_files.h"
 #include "platform/sim/sim_pc.h"
 #include "services/run.h"
 
 namespace kestrin {
 namespace {
-
-std::string casesFolder() {
-    std::string here = __FILE__;
-    return here.substr(0, here.rfind("/unit/")) + "/dos/cases/";
-}
 
 std::vector<std::string> readLines(const std::string& path) {
     std::ifstream f(path);
@@ -44,7 +40,7 @@ TEST(ConsoleDosCases, SimShowsTheScreenOfEachCase) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto expected = readLines(casesFolder() + c.name + "/screen.txt");
+        const auto expected = readLines(test::dosCasesFolder() + "/" + c.name + "/screen.txt");
         ASSERT_FALSE(expected.empty());
         EXPECT_EQ(expected[0], std::to_string(c.columns) + "x" + std::to_string(c.rows));
 

@@ -13,7 +13,7 @@ namespace {
 using test::SimConsole;
 using test::text;
 
-const std::string banner = "KESTRIN v1.01.  Runs Quandor #2 straight from DOS.";
+using test::banner;
 
 struct Size {
     uint8_t columns, rows;

@@ -7,17 +7,18 @@
 #include <string>
 #include <vector>
 
+#include "../support/texts.h"
 #include "../support/tmux_terminal.h"
-#include "platform/posix/cp437.h"
+#include "../support/screen_rows.h"
 #include "platform/sim/sim_pc.h"
 
 namespace kestrin {
 namespace {
 
+using test::banner;
+using test::program;
+using test::prompt;
 using test::TmuxTerminal;
-
-const std::string banner = "KESTRIN v1.01.  Runs Quandor #2 straight from DOS.";
-const std::string prompt = "What name will you use for the game";
 
 struct SimScreen {
     std::vector<std::string> rows;  // UTF-8, trailing blanks dropped
@@ -32,21 +33,11 @@ SimScreen simRun(uint8_t columns, uint8_t rows, const std::string& name) {
     pc.keyboard.keys.push_back({0x1C0D, true});
     pc.run();
     SimScreen s;
-    for (int r = 1; r <= rows; ++r) {
-        std::string line;
-        for (int c = 1; c <= columns; ++c) {
-            char glyph[3];
-            line.append(glyph, posix::cp437Utf8(pc.display.cell(r, c).character, glyph));
-        }
-        while (!line.empty() && line.back() == ' ') line.pop_back();
-        s.rows.push_back(line);
-    }
+    s.rows = test::utf8Rows(pc.display);
     s.cursorRow = pc.display.cursorRow();
     s.cursorColumn = pc.display.cursorColumn();
     return s;
 }
-
-std::string program() { return test::shellQuote(KESTRIN_PROGRAM); }
 
 TEST(ConsoleTerminal, DialogueScreenEqualsTheSims) {
     struct Case {

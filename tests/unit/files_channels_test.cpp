@@ -25,8 +25,8 @@ TEST(FileRecord, MissingIsCreatedEmptyAndReadsAsZeros) {
     ASSERT_EQ(b.read(rec), 0);
     EXPECT_EQ(rec, std::string(204, '\0'));
     ASSERT_EQ(b.closeAll(), 0);
-    ASSERT_TRUE(b.pc.files.files.count(config));
-    EXPECT_EQ(b.bytes(config), "");
+    ASSERT_TRUE(b.pc.files.files.count(configPath));
+    EXPECT_EQ(b.bytes(configPath), "");
     EXPECT_EQ(b.pc.files.openHandleCount(), 0u);
     EXPECT_TRUE(b.calls(SimCall::Write).empty());  // nothing is ever written to it
 }
@@ -48,7 +48,7 @@ TEST(FileRecord, ShortAndLongFiles) {
     };
     for (const auto& c : cases) {
         Bench b;
-        b.pc.files.files[config] = sim::SimFile{c.contents};
+        b.pc.files.files[configPath] = sim::SimFile{c.contents};
         ASSERT_EQ(b.openConfig(), 0);
         std::string rec;
         ASSERT_EQ(b.read(rec, c.record), 0) << c.record;
@@ -56,13 +56,13 @@ TEST(FileRecord, ShortAndLongFiles) {
         EXPECT_EQ(b.calls(SimCall::Seek).at(0).argument, static_cast<uint32_t>(c.record - 1) * 204);
         EXPECT_EQ(b.calls(SimCall::Read).size(), 1u);  // one move, one read
         EXPECT_EQ(b.run->files.channel(1)->nextRecordIndex, static_cast<uint32_t>(c.record));
-        EXPECT_EQ(b.bytes(config), c.contents);
+        EXPECT_EQ(b.bytes(configPath), c.contents);
     }
 }
 
 TEST(FileRecord, ReadOnlyIsOpenedReadOnlyAfterTwoRefusals) {
     Bench b;
-    b.pc.files.files[config] = sim::SimFile{"sysop", true};
+    b.pc.files.files[configPath] = sim::SimFile{"sysop", true};
     ASSERT_EQ(b.openConfig(), 0);
     EXPECT_EQ(b.opens(), "open2! open1! open0 ");
     std::string rec;
@@ -103,7 +103,7 @@ TEST(FileRecord, ReadRecordRules) {
 
 TEST(FileOutput, OldContentsStayUntilTheFirstFlushThenAreReplaced) {
     Bench b;
-    b.pc.files.files[drop] = sim::SimFile{std::string(2000, 'x')};
+    b.pc.files.files[dropPath] = sim::SimFile{std::string(2000, 'x')};
     ASSERT_EQ(b.openDrop(), 0);
     EXPECT_TRUE(b.run->files.channel(1)->flags & FileChannel::truncatePending);
     std::string expected;
@@ -112,10 +112,10 @@ TEST(FileOutput, OldContentsStayUntilTheFirstFlushThenAreReplaced) {
         ASSERT_EQ(b.line(text), 0);
         expected += text + "\r\n";
     }
-    EXPECT_EQ(b.bytes(drop), std::string(2000, 'x'));  // nothing written yet
+    EXPECT_EQ(b.bytes(dropPath), std::string(2000, 'x'));  // nothing written yet
     EXPECT_TRUE(b.calls(SimCall::Write).empty());
     ASSERT_EQ(b.closeAll(), 0);
-    EXPECT_EQ(b.bytes(drop), expected);
+    EXPECT_EQ(b.bytes(dropPath), expected);
     EXPECT_EQ(b.pc.files.writeCounts(), (std::vector<uint32_t>{0, static_cast<uint32_t>(expected.size())}));
     EXPECT_EQ(b.opens(), "open1 close ");
 }
@@ -145,7 +145,7 @@ TEST(FileOutput, BufferOf512AndWhenEachWriteHappens) {
         EXPECT_EQ(b.pc.files.writeCounts(), c.writesBeforeClose) << expected.size();
         ASSERT_EQ(b.closeAll(), 0);
         EXPECT_EQ(b.pc.files.writeCounts(), c.writesAfterClose) << expected.size();
-        EXPECT_EQ(b.bytes(drop), expected);
+        EXPECT_EQ(b.bytes(dropPath), expected);
     }
 }
 
@@ -156,7 +156,7 @@ TEST(FileOutput, BytesAreNeverTranslatedAndNothingIsAppended) {
     ASSERT_EQ(b.line(text), 0);
     ASSERT_EQ(b.line(std::string(255, 'q')), 0);  // one line of 257 bytes, no line end put in
     ASSERT_EQ(b.closeAll(), 0);
-    EXPECT_EQ(b.bytes(drop), text + "\r\n" + std::string(255, 'q') + "\r\n");
+    EXPECT_EQ(b.bytes(dropPath), text + "\r\n" + std::string(255, 'q') + "\r\n");
 }
 
 TEST(FileOutput, OpenRules) {
@@ -267,16 +267,15 @@ TEST(FileOutput, WriteLineRules) {
 
 TEST(FileOutput, WholeRunCreatesConfigAndReplacesTheDropFile) {
     sim::SimPc pc;
-    pc.files.setCurrentDirectory('C', "GAMES");
-    pc.files.addDirectory("C:\\BBS");
-    pc.files.files[drop] = sim::SimFile{std::string(2000, 'x')};
+    makeGameAndBbsFolders(pc.files);
+    pc.files.files[dropPath] = sim::SimFile{std::string(2000, 'x')};
     pc.process.tail = " c:\\bbs\\";
     pc.stdio.inputRedirected = pc.stdio.outputRedirected = true;
     pc.stdio.input = "Ace\r";
     EXPECT_EQ(pc.run(), 0);
-    ASSERT_TRUE(pc.files.files.count(config));
-    EXPECT_EQ(pc.files.files.at(config).bytes, "");
-    const std::string& d = pc.files.files.at(drop).bytes;
+    ASSERT_TRUE(pc.files.files.count(configPath));
+    EXPECT_EQ(pc.files.files.at(configPath).bytes, "");
+    const std::string& d = pc.files.files.at(dropPath).bytes;
     EXPECT_EQ(d.substr(0, 7), "COM0:\r\n");
     int lines = 0;
     for (std::size_t i = 0; i + 1 < d.size(); ++i)
@@ -326,7 +325,7 @@ TEST(FileDevices, ScreenShowsEachLineAsShowLineDoes) {
     ASSERT_EQ(b.closeAll(), 0);
 
     Bench ref;
-    for (const auto& l : lines) ref.run->console.showLine(textOf(l));
+    for (const auto& l : lines) ref.run->console.showLine(test::text(l));
     EXPECT_EQ(b.pc.stdio.output, ref.pc.stdio.output);
     for (int row = 1; row <= 25; ++row) EXPECT_EQ(b.pc.display.rowText(row), ref.pc.display.rowText(row));
     EXPECT_FALSE(b.pc.stdio.output.empty());

@@ -51,12 +51,12 @@ TEST(FileOpenErrors, TheTable) {
         {"create: no free handle", Output, [](Bench& b) { b.pc.files.handleLimit = 0; },
          failure::tooManyFiles, "open1! create! "},
         {"open: no free handle", Output,
-         [](Bench& b) { b.pc.files.files[drop] = {"old"}; b.pc.files.handleLimit = 0; },
+         [](Bench& b) { b.pc.files.files[dropPath] = {"old"}; b.pc.files.handleLimit = 0; },
          failure::tooManyFiles, "open1! "},
-        {"open: read-only drop file", Output, [](Bench& b) { b.pc.files.files[drop] = {"old", true}; },
+        {"open: read-only drop file", Output, [](Bench& b) { b.pc.files.files[dropPath] = {"old", true}; },
          failure::pathFileAccessError, "open1! "},
         {"open: shared by another program", Output,
-         [](Bench& b) { b.pc.files.files[drop] = {"old", false, true}; }, failure::permissionDenied, "open1! "},
+         [](Bench& b) { b.pc.files.files[dropPath] = {"old", false, true}; }, failure::permissionDenied, "open1! "},
         {"open: 12", Output, [](Bench& b) { b.pc.files.failCall(SimCall::Open, 1, err(12)); },
          failure::tooManyFiles, "open1! "},
         {"close after create: 6", Output, [](Bench& b) { b.pc.files.failCall(SimCall::Close, 1, err(6)); },
@@ -81,14 +81,14 @@ TEST(FileOpenErrors, TheTable) {
         {"create: no free handle", Record, [](Bench& b) { b.pc.files.handleLimit = 0; },
          failure::pathFileAccessError, "open2! create! "},
         {"open: no free handle", Record,
-         [](Bench& b) { b.pc.files.files[config] = {"x"}; b.pc.files.handleLimit = 0; },
+         [](Bench& b) { b.pc.files.files[configPath] = {"x"}; b.pc.files.handleLimit = 0; },
          failure::pathFileAccessError, "open2! "},
         {"open: shared by another program", Record,
-         [](Bench& b) { b.pc.files.files[config] = {"x", false, true}; }, failure::permissionDenied,
+         [](Bench& b) { b.pc.files.files[configPath] = {"x", false, true}; }, failure::permissionDenied,
          "open2! open1! open0! "},
         {"open: 5 at every access", Record,
          [](Bench& b) {
-             b.pc.files.files[config] = {"x"};
+             b.pc.files.files[configPath] = {"x"};
              for (unsigned n = 1; n <= 3; ++n) b.pc.files.failCall(SimCall::Open, n, err(5));
          },
          failure::pathFileAccessError, "open2! open1! open0! "},
@@ -117,13 +117,13 @@ TEST(FileOpenErrors, BeforeDos3ThereIsNoExtendedError) {
          failure::tooManyFiles},
         {"create refused with 5, record", Record,
          [](Bench& b) { b.pc.files.failCall(SimCall::Create, 1, err(5), 5); }, failure::tooManyFiles},
-        {"read-only drop file", Output, [](Bench& b) { b.pc.files.files[drop] = {"old", true}; },
+        {"read-only drop file", Output, [](Bench& b) { b.pc.files.files[dropPath] = {"old", true}; },
          failure::pathFileAccessError},
         {"sharing on open", Output, [](Bench& b) { b.pc.files.failCall(SimCall::Open, 1, err(5), 32); },
          failure::pathFileAccessError},
         {"sharing on reopen, record", Record,
          [](Bench& b) {
-             b.pc.files.files[config] = {"x"};
+             b.pc.files.files[configPath] = {"x"};
              for (unsigned n = 1; n <= 3; ++n) b.pc.files.failCall(SimCall::Open, n, err(5), 32);
          },
          failure::pathFileAccessError},
@@ -141,9 +141,9 @@ TEST(FileOpenErrors, BeforeDos3ThereIsNoExtendedError) {
     for (uint8_t major : {2, 3}) {
         Bench b;
         b.pc.process.version = {major, 0};
-        b.pc.files.files[config] = {"x"};
+        b.pc.files.files[configPath] = {"x"};
         ASSERT_EQ(b.openConfig(), 0);
-        b.pc.files.files[config].locked = true;
+        b.pc.files.files[configPath].locked = true;
         EXPECT_EQ(b.read(), major < 3 ? failure::pathFileAccessError : failure::permissionDenied);
     }
 }
@@ -178,7 +178,7 @@ TEST(FileTransferErrors, WhatIsReleasedBeforeTheFailure) {
     };
     for (const auto& c : cases) {
         Bench b;
-        const std::string& name = c.output ? drop : config;
+        const std::string& name = c.output ? dropPath : configPath;
         b.pc.files.files[name] = {"abc"};
         if (c.output) b.pc.files.drives['C'].freeBytes = UINT64_MAX;
         c.setUp(b);
@@ -220,7 +220,7 @@ TEST(FileTransferErrors, CloseAllReleasesTheChannelThatFails) {
     };
     for (const auto& c : cases) {
         Bench b;
-        b.pc.files.files[drop] = {"old"};
+        b.pc.files.files[dropPath] = {"old"};
         b.pc.files.drives['C'].freeBytes = UINT64_MAX;
         ASSERT_EQ(b.openDrop(), 0);
         c.setUp(b);
@@ -228,7 +228,7 @@ TEST(FileTransferErrors, CloseAllReleasesTheChannelThatFails) {
         EXPECT_EQ(b.closeAll(), c.expected) << c.what;
         EXPECT_EQ(b.afterFailure(), "") << c.what;  // nothing left for the termination
         EXPECT_EQ(b.pc.files.callCount(SimCall::Close), c.closes) << c.what;
-        EXPECT_EQ(b.pc.files.files.at(drop).bytes, c.fileAfterwards) << c.what;
+        EXPECT_EQ(b.pc.files.files.at(dropPath).bytes, c.fileAfterwards) << c.what;
         EXPECT_EQ(b.pc.files.openHandleCount(), 0u) << c.what;
         EXPECT_FALSE(b.pc.process.interruptionsHeld) << c.what;  // the termination's closeAll came to its end
     }
@@ -337,11 +337,11 @@ TEST(FileCriticalErrors, WriteProtectedDiskIsResetBeforeTheFailure) {
         b.pc.files.drives['C'].writeProtected = true;
         EXPECT_EQ(b.openConfig(), failure::permissionDenied);
         EXPECT_EQ(b.pc.files.callCount(SimCall::ResetDisks), 1u);
-        EXPECT_EQ(b.pc.files.files.count(config), 0u);
+        EXPECT_EQ(b.pc.files.files.count(configPath), 0u);
     }
     {
         Bench b;  // the drop file exists; the write-protect shows at closeAll
-        b.pc.files.files[drop] = {"old"};
+        b.pc.files.files[dropPath] = {"old"};
         b.pc.files.drives['C'].writeProtected = true;
         ASSERT_EQ(b.openDrop(), 0);
         ASSERT_EQ(b.line("x"), 0);
@@ -353,7 +353,41 @@ TEST(FileCriticalErrors, WriteProtectedDiskIsResetBeforeTheFailure) {
             if (r.call == SimCall::Close) order += r.stamp ? "late-close " : "close ";
         }
         EXPECT_EQ(order, "write reset close ");
-        EXPECT_EQ(b.pc.files.files.at(drop).bytes, "old");
+        EXPECT_EQ(b.pc.files.files.at(dropPath).bytes, "old");
+    }
+}
+
+// A close that DOS abandons on a write-protected disk: the disks are reset
+// before the handle is closed once more, and the failure is the close's.
+TEST(FileCriticalErrors, AbandonedCloseOnAWriteProtectedDiskResetsBeforeClosingAgain) {
+    struct Case {
+        const char* what;
+        unsigned nth;  // the close that is abandoned
+        std::function<FailureCode(Bench&)> act;
+        const char* order;
+    } cases[] = {
+        {"the close after the create", 1, [](Bench& b) { return b.openConfig(); }, "close! reset close "},
+        {"the close in closeAll", 2,
+         [](Bench& b) {
+             b.openDrop();
+             b.line("x");
+             return b.closeAll();
+         },
+         "close close! reset close "},
+    };
+    for (const auto& c : cases) {
+        Bench b;
+        b.pc.files.failCall(SimCall::Close, c.nth,
+                            DosResult::criticalFailure(CriticalError{criticalError::writeProtect, false, 0}));
+        EXPECT_EQ(c.act(b), failure::permissionDenied) << c.what;
+        std::string order;
+        for (const auto& r : b.pc.files.log) {
+            if (r.stamp) continue;  // the termination's own calls
+            if (r.call == SimCall::ResetDisks) order += "reset ";
+            if (r.call == SimCall::Close) order += r.result.ok() ? "close " : "close! ";
+        }
+        EXPECT_EQ(order, c.order) << c.what;
+        EXPECT_EQ(b.pc.files.openHandleCount(), 0u) << c.what;
     }
 }
 
@@ -380,7 +414,7 @@ TEST(FileTransferErrors, AnAbandonedCloseStillClosesTheHandle) {
     };
     for (const auto& c : cases) {
         Bench b;
-        b.pc.files.files[drop].bytes = "old";
+        b.pc.files.files[dropPath].bytes = "old";
         ASSERT_EQ(b.openDrop(), 0) << c.what;
         ASSERT_EQ(b.line("hello"), 0) << c.what;
         b.pc.files.drives['C'].freeBytes = c.freeBytes;

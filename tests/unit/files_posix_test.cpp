@@ -15,9 +15,7 @@
 
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 
 #include <linux/filter.h>
@@ -26,6 +24,7 @@
 #include <sys/syscall.h>
 
 #include "../support/file_bench.h"
+#include "../support/host_files.h"
 #include "launcher/launcher.h"
 #include "platform/posix/posix_files.h"
 #include "platform/posix/posix_tail.h"
@@ -39,22 +38,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr uint16_t Output = 2;
-constexpr uint16_t Record = 4;
-
-Text textOf(const std::string& s) { return Text(reinterpret_cast<const uint8_t*>(s.data()), s.size()); }
-
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-void spit(const fs::path& p, const std::string& bytes) {
-    std::ofstream out(p, std::ios::binary);
-    out << bytes;
-}
+using test::Output;
+using test::Record;
+using test::readWholeFile;
+using test::writeWholeFile;
 
 // A temporary folder that is the working directory while the bench lives;
 // the real files behind the program's file service, the simulated PC for the rest.
@@ -80,10 +67,10 @@ struct PosixBench {
         return test::attemptFileOperation(*run, f);
     }
     FailureCode open(const std::string& name, uint16_t mode, int16_t length = -1) {
-        return attempt([&](FileChannels& f) { f.openFile(textOf(name), 1, length, mode); });
+        return attempt([&](FileChannels& f) { f.openFile(test::text(name), 1, length, mode); });
     }
     FailureCode line(const std::string& text) {
-        return attempt([&](FileChannels& f) { f.writeLine(1, textOf(text)); });
+        return attempt([&](FileChannels& f) { f.writeLine(1, test::text(text)); });
     }
     FailureCode closeAll() {
         return attempt([](FileChannels& f) { f.closeAll(); });
@@ -141,53 +128,53 @@ TEST(PosixFiles, FoldersAreFoundByTheirDosForm) {
         PosixBench b;
         for (const auto& f : c.folders) fs::create_directories(b.root / f);
         EXPECT_EQ(b.writeDrop(c.prefix), 0) << c.prefix;
-        EXPECT_EQ(slurp(b.root / c.written), "x\r\n") << c.prefix;
+        EXPECT_EQ(readWholeFile(b.root / c.written), "x\r\n") << c.prefix;
     }
 }
 
 TEST(PosixFiles, OnlyAFolderCountsAndAMissingOneIsPathNotFound) {
     PosixBench b;
-    spit(b.root / "BBS", "a file, not a folder");
+    writeWholeFile(b.root / "BBS", "a file, not a folder");
     EXPECT_EQ(b.writeDrop("bbs\\"), failure::pathNotFound);
     EXPECT_EQ(b.writeDrop("nosuch\\"), failure::pathNotFound);
     EXPECT_EQ(b.writeDrop("C:\\NOSUCH-KESTRIN\\"), failure::pathNotFound);
     EXPECT_EQ(b.writeDrop("D:"), failure::deviceUnavailable);  // no drive D:
     EXPECT_EQ(b.writeDrop("D:\\"), failure::pathNotFound);
-    EXPECT_EQ(slurp(b.root / "BBS"), "a file, not a folder");
+    EXPECT_EQ(readWholeFile(b.root / "BBS"), "a file, not a folder");
 }
 
 TEST(PosixFiles, TheDropFileIsNeverOneThatOnlyShortensToIt) {
     PosixBench b;
     fs::create_directory(b.root / "BBS");
-    spit(b.root / "BBS" / "door.sys~", "backup");
-    spit(b.root / "BBS" / "Door.System", "other");
+    writeWholeFile(b.root / "BBS" / "door.sys~", "backup");
+    writeWholeFile(b.root / "BBS" / "Door.System", "other");
     ASSERT_EQ(b.writeDrop("BBS\\", "new"), 0);
-    EXPECT_EQ(slurp(b.root / "BBS" / "DOOR.SYS"), "new\r\n");
-    EXPECT_EQ(slurp(b.root / "BBS" / "door.sys~"), "backup");
-    EXPECT_EQ(slurp(b.root / "BBS" / "Door.System"), "other");
+    EXPECT_EQ(readWholeFile(b.root / "BBS" / "DOOR.SYS"), "new\r\n");
+    EXPECT_EQ(readWholeFile(b.root / "BBS" / "door.sys~"), "backup");
+    EXPECT_EQ(readWholeFile(b.root / "BBS" / "Door.System"), "other");
 
     // An existing drop file in another case is replaced where it is.
     fs::remove(b.root / "BBS" / "DOOR.SYS");
-    spit(b.root / "BBS" / "door.sys", std::string(2000, 'o'));
+    writeWholeFile(b.root / "BBS" / "door.sys", std::string(2000, 'o'));
     ASSERT_EQ(b.writeDrop("BBS\\", "new"), 0);
-    EXPECT_EQ(slurp(b.root / "BBS" / "door.sys"), "new\r\n");
+    EXPECT_EQ(readWholeFile(b.root / "BBS" / "door.sys"), "new\r\n");
     EXPECT_FALSE(fs::exists(b.root / "BBS" / "DOOR.SYS"));
 
     // Two that are both DOOR.SYS ignoring case: the first in byte order.
-    spit(b.root / "BBS" / "DOOR.SYS", "upper");
+    writeWholeFile(b.root / "BBS" / "DOOR.SYS", "upper");
     ASSERT_EQ(b.writeDrop("BBS\\", "again"), 0);
-    EXPECT_EQ(slurp(b.root / "BBS" / "DOOR.SYS"), "again\r\n");
-    EXPECT_EQ(slurp(b.root / "BBS" / "door.sys"), "new\r\n");
+    EXPECT_EQ(readWholeFile(b.root / "BBS" / "DOOR.SYS"), "again\r\n");
+    EXPECT_EQ(readWholeFile(b.root / "BBS" / "door.sys"), "new\r\n");
 }
 
 TEST(PosixFiles, TheConfigFileIsNotTakenFromALongerName) {
     PosixBench b;
-    spit(b.root / "config.qdrbackup", std::string(204, 'B'));  // its rule form is CONFIG.QDR
+    writeWholeFile(b.root / "config.qdrbackup", std::string(204, 'B'));  // its rule form is CONFIG.QDR
     std::string rec;
     ASSERT_EQ(b.readConfig(rec), 0);
     EXPECT_EQ(rec, std::string(204, '\0'));
     EXPECT_EQ(fs::file_size(b.root / "CONFIG.QDR"), 0u);
-    EXPECT_EQ(slurp(b.root / "config.qdrbackup"), std::string(204, 'B'));
+    EXPECT_EQ(readWholeFile(b.root / "config.qdrbackup"), std::string(204, 'B'));
 }
 
 // ---- the working directory ----------------------------------------------------
@@ -208,22 +195,22 @@ TEST(PosixFiles, AnyWorkingDirectoryReadsAndCreatesItsConfigFile) {
         const std::string form = b.workingForm();
         EXPECT_LE(form.size(), 63u) << dir;
         QualifiedName q;
-        EXPECT_EQ(applyNameRules(textOf("C:\\" + form + "\\CONFIG.QDR"), b.files, q), QualifyOutcome::Ok)
+        EXPECT_EQ(applyNameRules(test::text("C:\\" + form + "\\CONFIG.QDR"), b.files, q), QualifyOutcome::Ok)
             << dir << " -> " << form;
 
         std::string rec;
         ASSERT_EQ(b.readConfig(rec), 0) << dir;
         EXPECT_TRUE(fs::exists(b.root / dir / "CONFIG.QDR")) << dir << " -> " << form;
-        spit(b.root / dir / "CONFIG.QDR", std::string(10, 'S'));
+        writeWholeFile(b.root / dir / "CONFIG.QDR", std::string(10, 'S'));
         ASSERT_EQ(b.readConfig(rec), 0) << dir;
         EXPECT_EQ(rec, std::string(10, 'S') + std::string(194, '\0')) << dir;
         EXPECT_EQ(fs::directory_iterator(b.root / "tmp.AbCdEf"), fs::directory_iterator()) << dir;
 
         // The drop file beside it, and one folder up.
         ASSERT_EQ(b.writeDrop(""), 0) << dir;
-        EXPECT_EQ(slurp(b.root / dir / "DOOR.SYS"), "x\r\n") << dir;
+        EXPECT_EQ(readWholeFile(b.root / dir / "DOOR.SYS"), "x\r\n") << dir;
         ASSERT_EQ(b.writeDrop("..\\"), 0) << dir;
-        EXPECT_EQ(slurp((b.root / dir).parent_path() / "DOOR.SYS"), "x\r\n") << dir;
+        EXPECT_EQ(readWholeFile((b.root / dir).parent_path() / "DOOR.SYS"), "x\r\n") << dir;
     }
 }
 
@@ -236,7 +223,7 @@ TEST(PosixFiles, TheRootIsTheDriveRoot) {
     // through the working directory and check the full form leads there too.
     const std::string form = b.workingForm();
     ASSERT_EQ(b.writeDrop("C:\\" + form + "\\"), 0);
-    EXPECT_EQ(slurp(b.root / "DOOR.SYS"), "x\r\n");
+    EXPECT_EQ(readWholeFile(b.root / "DOOR.SYS"), "x\r\n");
 }
 
 // ---- the command line ---------------------------------------------------------
@@ -325,15 +312,15 @@ TEST(PosixFiles, TheFormsHandedOutNeverHideANameAsGiven) {
     for (const char* cwd : {"cc/game", "cc/Mixed"}) {
         fs::current_path(b.root / cwd);
         EXPECT_EQ(b.writeDrop(""), 0) << cwd;  // the working directory through its own form
-        EXPECT_EQ(slurp(b.root / cwd / "DOOR.SYS"), "x\r\n") << cwd;
+        EXPECT_EQ(readWholeFile(b.root / cwd / "DOOR.SYS"), "x\r\n") << cwd;
     }
     fs::current_path(b.root / "cc/game");
     ASSERT_EQ(b.writeDrop("..\\GAME\\", "upper"), 0);
-    EXPECT_EQ(slurp(b.root / "cc/GAME/DOOR.SYS"), "upper\r\n");
+    EXPECT_EQ(readWholeFile(b.root / "cc/GAME/DOOR.SYS"), "upper\r\n");
     ASSERT_EQ(b.writeDrop("..\\MIXED\\", "lower"), 0);
-    EXPECT_EQ(slurp(b.root / "cc/mixed/DOOR.SYS"), "lower\r\n");
-    EXPECT_EQ(slurp(b.root / "cc/game/DOOR.SYS"), "x\r\n");
-    EXPECT_EQ(slurp(b.root / "cc/Mixed/DOOR.SYS"), "x\r\n");
+    EXPECT_EQ(readWholeFile(b.root / "cc/mixed/DOOR.SYS"), "lower\r\n");
+    EXPECT_EQ(readWholeFile(b.root / "cc/game/DOOR.SYS"), "x\r\n");
+    EXPECT_EQ(readWholeFile(b.root / "cc/Mixed/DOOR.SYS"), "x\r\n");
 }
 
 TEST(PosixFiles, ACommandLineThatDoesNotFitIsRefusedNeverCut) {
@@ -354,30 +341,30 @@ TEST(PosixFiles, ACommandLineThatDoesNotFitIsRefusedNeverCut) {
     ASSERT_TRUE(fits);
     EXPECT_LE(prefix.size(), 121u);
     ASSERT_EQ(b.writeDrop(prefix), 0) << prefix;
-    EXPECT_EQ(slurp(b.root / deepest / "DOOR.SYS"), "x\r\n");
+    EXPECT_EQ(readWholeFile(b.root / deepest / "DOOR.SYS"), "x\r\n");
 }
 
 // ---- read-only files ----------------------------------------------------------
 
 TEST(PosixFiles, ReadOnlyIsTheOwnerWriteBitAlsoForRoot) {
     PosixBench b;
-    spit(b.root / "config.qdr", "sysop");
+    writeWholeFile(b.root / "config.qdr", "sysop");
     fs::permissions(b.root / "config.qdr", fs::perms::owner_read | fs::perms::group_read);
     std::string rec;
     ASSERT_EQ(b.readConfig(rec), 0);
     EXPECT_EQ(rec.substr(0, 5), "sysop");
 
-    spit(b.root / "DOOR.SYS", "old drop file");
+    writeWholeFile(b.root / "DOOR.SYS", "old drop file");
     fs::permissions(b.root / "DOOR.SYS", fs::perms::owner_read | fs::perms::group_write | fs::perms::others_write);
     EXPECT_EQ(b.writeDrop(""), failure::pathFileAccessError);
-    EXPECT_EQ(slurp(b.root / "DOOR.SYS"), "old drop file");
+    EXPECT_EQ(readWholeFile(b.root / "DOOR.SYS"), "old drop file");
 }
 
 // ---- errno conditions ---------------------------------------------------------
 
 TEST(PosixFiles, TheHandleLimit) {
     PosixBench b;
-    spit(b.root / "config.qdr", "x");
+    writeWholeFile(b.root / "config.qdr", "x");
     rlimit saved{};
     ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
     const int lowest = ::dup(0);  // the lowest free descriptor
@@ -453,9 +440,9 @@ int withFailingCall(long call, int error, F body) {
 TEST(PosixFiles, AFolderThatCannotBeReadIsADeviceErrorNeverAMissingFile) {
     PosixBench b;
     const std::string config = std::string(172, '\0') + std::string(32, 'S');
-    spit(b.root / "Config.Qdr", config);  // found only by listing the folder
+    writeWholeFile(b.root / "Config.Qdr", config);  // found only by listing the folder
     fs::create_directory(b.root / "Downloads");
-    spit(b.root / "Downloads" / "Door.Sys", "old");
+    writeWholeFile(b.root / "Downloads" / "Door.Sys", "old");
     const int record = withFailingCall(SYS_getdents64, EIO, [&] {
         std::string rec;
         return static_cast<int>(b.readConfig(rec));
@@ -463,9 +450,9 @@ TEST(PosixFiles, AFolderThatCannotBeReadIsADeviceErrorNeverAMissingFile) {
     EXPECT_EQ(record, failure::deviceIoError);
     const int output = withFailingCall(SYS_getdents64, EIO, [&] { return static_cast<int>(b.writeDrop("download.s\\")); });
     EXPECT_EQ(output, failure::deviceIoError);
-    EXPECT_EQ(slurp(b.root / "Config.Qdr"), config);
+    EXPECT_EQ(readWholeFile(b.root / "Config.Qdr"), config);
     EXPECT_FALSE(fs::exists(b.root / "CONFIG.QDR"));
-    EXPECT_EQ(slurp(b.root / "Downloads" / "Door.Sys"), "old");
+    EXPECT_EQ(readWholeFile(b.root / "Downloads" / "Door.Sys"), "old");
     EXPECT_FALSE(fs::exists(b.root / "Downloads" / "DOOR.SYS"));
     // Readable, the same names are found.
     std::string rec;
@@ -478,12 +465,12 @@ TEST(PosixFiles, ACreateNeverEmptiesAFileThatIsThereByThen) {
     // create opens it as it is.
     PosixBench b;
     const std::string config(204, 'C');
-    spit(b.root / "config.qdr", config);
+    writeWholeFile(b.root / "config.qdr", config);
     const std::string name = "C:\\" + b.workingForm() + "\\CONFIG.QDR";
     const DosResult made = b.files.createFile(name.c_str(), 0);
     ASSERT_TRUE(made.ok());
     EXPECT_TRUE(b.files.closeHandle(made.value).ok());
-    EXPECT_EQ(slurp(b.root / "config.qdr"), config);
+    EXPECT_EQ(readWholeFile(b.root / "config.qdr"), config);
     EXPECT_FALSE(fs::exists(b.root / "CONFIG.QDR"));
 }
 
@@ -498,13 +485,13 @@ TEST(PosixFiles, ACutThatFailsOnARegularFileIsAFailure) {
     for (const auto& c : cases) {
         PosixBench b;
         const std::string old(2000, 'o');
-        spit(b.root / "DOOR.SYS", old);
+        writeWholeFile(b.root / "DOOR.SYS", old);
         const int got = withFailingCall(c.call, c.error, [&] { return static_cast<int>(b.writeDrop("", "new")); });
         EXPECT_NE(got, 255) << "no seccomp filter";
         if (c.mustFail) {
             EXPECT_NE(got, 0) << c.call << " " << c.error;
         }
-        EXPECT_EQ(slurp(b.root / "DOOR.SYS"), got ? old : "new\r\n") << c.call << " " << c.error;
+        EXPECT_EQ(readWholeFile(b.root / "DOOR.SYS"), got ? old : "new\r\n") << c.call << " " << c.error;
     }
     // On a device there is no end to set, and that is no failure.
     PosixBench b;
@@ -547,7 +534,7 @@ TEST(PosixFiles, DiskFullKeepsWhatWasWritten) {
         if (!got) sent += text + "\r\n";
     }
     EXPECT_EQ(got, failure::diskFull);
-    const std::string kept = slurp(b.root / "FLOPPY" / "DOOR.SYS");
+    const std::string kept = readWholeFile(b.root / "FLOPPY" / "DOOR.SYS");
     EXPECT_GT(kept.size(), 4000u);
     EXPECT_EQ(kept, sent.substr(0, kept.size()));  // exactly what reached the disk, the short part included
     EXPECT_EQ(b.run->files.channel(1), nullptr);
@@ -558,7 +545,7 @@ TEST(PosixFiles, NoRoomForADirectoryEntryAndAReadOnlyDisk) {
     {
         Mounted disk(b.root / "FULL", "size=64k,nr_inodes=2");
         if (!disk.ok) GTEST_SKIP() << "mounting a tmpfs needs root (mount: " << disk.why << ")";
-        spit(b.root / "FULL" / "ONE", "");  // the root and this one use both inodes
+        writeWholeFile(b.root / "FULL" / "ONE", "");  // the root and this one use both inodes
         fs::current_path(b.root / "FULL");
         std::string rec;
         EXPECT_EQ(b.readConfig(rec), failure::tooManyFiles);  // ENOSPC on create: extended error 82
@@ -571,9 +558,9 @@ TEST(PosixFiles, NoRoomForADirectoryEntryAndAReadOnlyDisk) {
         // message whether it is new or old.
         Mounted disk(b.root / "LOCKED", "size=64k");
         ASSERT_TRUE(disk.ok);
-        spit(b.root / "LOCKED" / "config.qdr", "on a read-only disk");
+        writeWholeFile(b.root / "LOCKED" / "config.qdr", "on a read-only disk");
         fs::create_directory(b.root / "LOCKED" / "OLD");
-        spit(b.root / "LOCKED" / "OLD" / "DOOR.SYS", "old");
+        writeWholeFile(b.root / "LOCKED" / "OLD" / "DOOR.SYS", "old");
         ASSERT_EQ(::mount("tmpfs", (b.root / "LOCKED").c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, "size=64k"), 0);
         fs::current_path(b.root / "LOCKED");
         std::string rec;
@@ -581,7 +568,7 @@ TEST(PosixFiles, NoRoomForADirectoryEntryAndAReadOnlyDisk) {
         EXPECT_EQ(rec.substr(0, 19), "on a read-only disk");
         EXPECT_EQ(b.writeDrop(""), failure::permissionDenied);  // EROFS on create
         EXPECT_EQ(b.writeDrop("old\\"), failure::permissionDenied);  // EROFS on open for writing
-        EXPECT_EQ(slurp(b.root / "LOCKED" / "OLD" / "DOOR.SYS"), "old");
+        EXPECT_EQ(readWholeFile(b.root / "LOCKED" / "OLD" / "DOOR.SYS"), "old");
         fs::current_path(b.root / "LOCKED" / "OLD");  // no config.qdr here, and none can be made
         EXPECT_EQ(b.readConfig(rec), failure::permissionDenied);
         fs::current_path(b.root);

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "../support/texts.h"
 #include "platform/sim/sim_pc.h"
 #include "services/files/qualify.h"
 #include "services/run.h"
@@ -13,12 +14,10 @@
 namespace kestrin {
 namespace {
 
-Text textOf(const std::string& s) { return Text(reinterpret_cast<const uint8_t*>(s.data()), s.size()); }
-
 // "" marks a refused name; "!bad" and "!dev" name the failure.
 std::string qualify(sim::SimFiles& files, const std::string& name) {
     QualifiedName q;
-    switch (applyNameRules(textOf(name), files, q)) {
+    switch (applyNameRules(test::text(name), files, q)) {
         case QualifyOutcome::BadFileName: return "!bad";
         case QualifyOutcome::DeviceUnavailable: return "!dev";
         case QualifyOutcome::Ok: break;
@@ -121,7 +120,7 @@ TEST(QualifyFileName, FailuresAreRaisedBeforeAnyChannelCheck) {
         run = std::make_unique<kestrin::Run>(p);
         run->console.testRedirection();  // so that a failure asks for no key
         try {
-            run->files.openFile(textOf(c.name), c.channel, -1, 2);
+            run->files.openFile(test::text(c.name), c.channel, -1, 2);
             ADD_FAILURE() << c.name << " opened";
         } catch (const sim::SimExit&) {
             EXPECT_EQ(run->lifecycle.currentCode, c.code) << c.name;

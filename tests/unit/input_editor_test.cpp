@@ -17,8 +17,8 @@ using test::str;
 using test::text;
 
 constexpr bool typedAhead = true, oneByOne = false;
-const std::string prompt = "What name will you use for the game";
-const std::string promptRow = prompt + "? ";
+using test::prompt;
+using test::promptLine;
 
 // Rows are compared without their trailing blanks, as rowText gives them.
 std::string trimmed(std::string s) {
@@ -87,7 +87,7 @@ TEST(NameEntry, TypicalRunOneByOne) {
     EXPECT_EQ(e.result, "Ace");
     EXPECT_EQ(e.row(1), "KESTRIN v1.01.  Runs Quandor #2 straight from DOS.");
     EXPECT_EQ(e.row(2), "");
-    EXPECT_EQ(e.row(3), promptRow + "Ace");
+    EXPECT_EQ(e.row(3), promptLine + "Ace");
     ASSERT_EQ(e.waits.size(), 4u);
     EXPECT_EQ(e.waits[0].row, 3);
     EXPECT_EQ(e.waits[0].column, 38);  // the typing cursor after "? "
@@ -181,7 +181,7 @@ TEST(NameEntry, Actions) {
             EXPECT_EQ(e.line(), c.line) << c.keys << (ahead ? " typed ahead" : " one by one");
             EXPECT_EQ(e.position(), c.position) << c.keys << (ahead ? " typed ahead" : " one by one");
             EXPECT_EQ(e.beeps(), 0) << c.keys;
-            EXPECT_EQ(e.row(3), trimmed(promptRow + e.line())) << c.keys;
+            EXPECT_EQ(e.row(3), trimmed(promptLine + e.line())) << c.keys;
             EXPECT_EQ(e.row(4), "") << c.keys;
         }
     }
@@ -217,7 +217,7 @@ TEST(NameEntry, BeepingKeys) {
         .run();
     EXPECT_EQ(e.line(), "ab");
     EXPECT_EQ(e.beeps(), 29);
-    EXPECT_EQ(e.row(3), promptRow + "ab");
+    EXPECT_EQ(e.row(3), promptLine + "ab");
 }
 
 TEST(NameEntry, Limit255InBothModes) {
@@ -238,7 +238,7 @@ TEST(NameEntry, Limit255InBothModes) {
     EXPECT_EQ(ins.line(), "nz" + full.substr(2));
     EXPECT_EQ(ins.beeps(), 1);
     // A full line on the screen: 37 + 255 = 292 cells from row 3.
-    EXPECT_EQ(ins.row(3), promptRow + "nz" + std::string(41, 'n'));
+    EXPECT_EQ(ins.row(3), promptLine + "nz" + std::string(41, 'n'));
     EXPECT_EQ(ins.row(4), std::string(80, 'n'));
     EXPECT_EQ(ins.row(6), std::string(52, 'n'));
 }
@@ -275,7 +275,7 @@ TEST(NameEntry, TypedAheadKeysInOrder) {
     EXPECT_EQ(e.result, "Axce!");
     EXPECT_TRUE(e.waits.empty());  // never waited
     EXPECT_EQ(e.t.pc.keyboard.reads, 10);
-    EXPECT_EQ(e.row(3), promptRow + "Axce!");
+    EXPECT_EQ(e.row(3), promptLine + "Axce!");
 }
 
 // A line that wraps: the cursor goes back over the row boundary and Ctrl-End
@@ -287,12 +287,12 @@ TEST(NameEntry, WrappedLine) {
         std::string row3, row4;
         int rowAfter;
     } cases[] = {
-        {"", promptRow + sixty.substr(0, 43), sixty.substr(0, 17), 5},
-        {"<Home>", promptRow + sixty.substr(0, 43), sixty.substr(0, 17), 4},
-        {"<Home><Right><Right><C-End>", promptRow + "ww", "", 4},
-        {"<Left><Left><Esc>", promptRow, "", 4},
-        {"<Home><Del>", promptRow + sixty.substr(0, 43), sixty.substr(0, 16), 4},
-        {"<Home>X", promptRow + "X" + sixty.substr(0, 42), sixty.substr(0, 17), 4},
+        {"", promptLine + sixty.substr(0, 43), sixty.substr(0, 17), 5},
+        {"<Home>", promptLine + sixty.substr(0, 43), sixty.substr(0, 17), 4},
+        {"<Home><Right><Right><C-End>", promptLine + "ww", "", 4},
+        {"<Left><Left><Esc>", promptLine, "", 4},
+        {"<Home><Del>", promptLine + sixty.substr(0, 43), sixty.substr(0, 16), 4},
+        {"<Home>X", promptLine + "X" + sixty.substr(0, 42), sixty.substr(0, 17), 4},
     };
     for (const Case& c : cases) {
         for (bool ahead : {typedAhead, oneByOne}) {
@@ -345,7 +345,7 @@ TEST(NameEntry, LineAtTheBottomScrollsAndTheCursorFollows) {
     for (int i = 0; i < 21; ++i) e.t.console().showLine(Text("filler"));  // the prompt lands on row 24
     e.keys(std::string(50, 'b') + "<Home>X<Enter>", oneByOne);
     e.result = str(e.t.run->input.promptForText(text(prompt)));
-    EXPECT_EQ(e.row(22), promptRow + "X" + std::string(42, 'b'));
+    EXPECT_EQ(e.row(22), promptLine + "X" + std::string(42, 'b'));
     EXPECT_EQ(e.row(23), std::string(7, 'b'));
     EXPECT_EQ(e.row(24), "");
     EXPECT_EQ(e.row(1), "filler");  // scrolled twice: once by the line, once by its end
@@ -366,7 +366,7 @@ TEST(NameEntry, FunctionKeyBar) {
     EXPECT_EQ(shown, bar);
     EXPECT_EQ(e.row(25), "");  // the second Ctrl-T blanked it
     EXPECT_EQ(e.result, "abcd");
-    EXPECT_EQ(e.row(3), promptRow + "abcd");
+    EXPECT_EQ(e.row(3), promptLine + "abcd");
     Entry narrow(40, 25);
     narrow.keys("<C-t><Enter>", oneByOne).run();
     EXPECT_EQ(narrow.row(25), "1       2       3       4       5");
@@ -376,10 +376,10 @@ TEST(NameEntry, RefusedEntryAsksAgain) {
     Entry e;
     e.keys("<Ins>Ace, Ventura<Enter>xy<Home>z<Enter>", oneByOne).run();
     EXPECT_EQ(e.result, "zy");  // overwrite again: insert mode starts off at every entry
-    EXPECT_EQ(e.row(3), promptRow + "Ace, Ventura");
+    EXPECT_EQ(e.row(3), promptLine + "Ace, Ventura");
     EXPECT_EQ(e.row(4), "");
     EXPECT_EQ(e.row(5), "Redo from start");
-    EXPECT_EQ(e.row(6), promptRow + "zy");
+    EXPECT_EQ(e.row(6), promptLine + "zy");
     EXPECT_EQ(e.row(7), "");
     struct Case {
         const char* keys;
@@ -432,7 +432,7 @@ TEST(NameEntry, BreakShowsStarBreakAfterTheText) {
         e.keys("z", oneByOne);  // pressed at the key prompt
         e.run();
         EXPECT_TRUE(e.ended) << key;
-        EXPECT_EQ(e.row(3), promptRow + "Ace*Break*") << key;
+        EXPECT_EQ(e.row(3), promptLine + "Ace*Break*") << key;
         EXPECT_EQ(e.row(4), "Hit any key to return to system") << key;
         EXPECT_EQ(e.t.run->lifecycle.currentFailure, FailureState::Break);
     }
@@ -446,7 +446,7 @@ TEST(NameEntryRedirected, OutputRedirectedInputFromTheKeyboard) {
     e.keys("Ace<Left>x<Enter>", oneByOne).run();
     EXPECT_EQ(e.result, "Acx");
     EXPECT_EQ(e.t.pc.stdio.output,
-              "KESTRIN v1.01.  Runs Quandor #2 straight from DOS.\r\n\r\n" + promptRow + "Acx\r\n");
+              "KESTRIN v1.01.  Runs Quandor #2 straight from DOS.\r\n\r\n" + promptLine + "Acx\r\n");
     EXPECT_EQ(e.row(1), "Acx");  // typed at the display's top left
     for (int r = 2; r <= 25; ++r) EXPECT_EQ(e.row(r), "") << r;
     EXPECT_EQ(e.cursorRow(), 2);  // the display's own line end
@@ -459,7 +459,7 @@ TEST(NameEntryRedirected, BothRedirectedShowNothing) {
     e.run();
     EXPECT_EQ(e.result, "ycx");
     EXPECT_EQ(e.t.pc.stdio.output,
-              "KESTRIN v1.01.  Runs Quandor #2 straight from DOS.\r\n\r\n" + promptRow + "ycx\r\n");
+              "KESTRIN v1.01.  Runs Quandor #2 straight from DOS.\r\n\r\n" + promptLine + "ycx\r\n");
     for (int r = 1; r <= 25; ++r) EXPECT_EQ(e.row(r), "") << r;
 }
 
@@ -470,7 +470,7 @@ TEST(NameEntryRedirected, InputFromAFileShownOnTheDisplay) {
     e.t.pc.stdio.input = std::string("a\0\xfd\xe0\xf0\n\tb\r", 9);
     e.run();
     EXPECT_EQ(e.result, "a\xfe\xfd\xe0\xf0   b");
-    EXPECT_EQ(e.row(3), promptRow + "a\xfe\xfd\xe0\xf0   b");
+    EXPECT_EQ(e.row(3), promptLine + "a\xfe\xfd\xe0\xf0   b");
     EXPECT_EQ(e.t.pc.stdio.inputPos, 9u);
 }
 
@@ -487,7 +487,7 @@ TEST(NameEntryRedirected, InputEndingBeforeTheLineEnd) {
         EXPECT_EQ(e.t.pc.stdio.output.find("Hit any key"), std::string::npos);
         // The three characters were still a pending group: lost, never shown.
         if (!outputToo) {
-            EXPECT_EQ(e.row(3), trimmed(promptRow));
+            EXPECT_EQ(e.row(3), trimmed(promptLine));
         }
     }
 }
@@ -505,7 +505,7 @@ TEST(NameEntryRedirected, Byte3IsABreak) {
         if (outputToo) {
             EXPECT_EQ(out.substr(out.size() - 9), "? *Break*");  // the entry is lost, not echoed
         } else {
-            EXPECT_EQ(e.row(3), promptRow + "Ac*Break*");
+            EXPECT_EQ(e.row(3), promptLine + "Ac*Break*");
         }
         EXPECT_EQ(out.find("Hit any key"), std::string::npos);
     }

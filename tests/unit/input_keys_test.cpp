@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "../support/host_files.h"
 #include "platform/sim/sim_keyboard.h"
 #include "platform/sim/sim_pc.h"
 #include "services/console/keys.h"
@@ -18,15 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path casesFolder() {
-    const std::string here = __FILE__;
-    return here.substr(0, here.rfind("/unit/")) + "/dos/cases";
-}
-
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+using test::readWholeFile;
 
 using A = KeyAction;
 
@@ -181,7 +174,7 @@ TEST(KeyStrings, PauseHoldsBackTheNextKey) {
 // shows KEYS refusing a name has the sim refuse it too.
 TEST(KeyStrings, EveryCaseKeyFileReads) {
     int keyFiles = 0;
-    for (const auto& entry : fs::directory_iterator(casesFolder())) {
+    for (const auto& entry : fs::directory_iterator(fs::path(test::dosCasesFolder()))) {
         std::ifstream bat(entry.path() / "run.bat");
         for (std::string line; std::getline(bat, line);) {
             std::istringstream words(line);
@@ -193,7 +186,7 @@ TEST(KeyStrings, EveryCaseKeyFileReads) {
             for (const auto& f : fs::directory_iterator(entry.path() / "drive"))
                 if (strcasecmp(f.path().filename().c_str(), keyFile.c_str()) == 0) found = f.path();
             ASSERT_FALSE(found.empty()) << "no such file in drive/";
-            const std::string text = readFile(found);
+            const std::string text = readWholeFile(found);
             if (entry.path().filename() == "keys-unknown-name")
                 EXPECT_THROW(sim::keys(text, true), std::invalid_argument);
             else
@@ -210,17 +203,17 @@ TEST(KeyStrings, EveryCaseKeyFileReads) {
 TEST(KeyStrings, DosInputCasesShowTheirScreenOnTheSim) {
     for (const char* name : {"input-editing", "input-break"}) {
         SCOPED_TRACE(name);
-        const fs::path folder = casesFolder() / name;
-        std::istringstream screen(readFile(folder / "screen.txt"));
+        const fs::path folder = fs::path(test::dosCasesFolder()) / name;
+        std::istringstream screen(readWholeFile(folder / "screen.txt"));
         std::string size;
         std::getline(screen, size);
         ASSERT_EQ(size, "80x25");
 
         sim::SimPc pc(80, 25);
         pc.files.files["C:\\CONFIG.QDR"].bytes = std::string(204, ' ');
-        pc.keyboard.type(readFile(folder / "drive" / "K.TXT"), true);
+        pc.keyboard.type(readWholeFile(folder / "drive" / "K.TXT"), true);
         // The case's own ERRORLEVEL record: "zero" or "nonzero".
-        const bool zero = readFile(folder / "expect" / "STATUS.TXT").rfind("zero", 0) == 0;
+        const bool zero = readWholeFile(folder / "expect" / "STATUS.TXT").rfind("zero", 0) == 0;
         ASSERT_EQ(pc.run(), zero ? 0 : 1);
         EXPECT_TRUE(pc.keyboard.keys.empty());  // every key was read
         int row = 1;

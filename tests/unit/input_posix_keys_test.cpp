@@ -194,13 +194,9 @@ struct PromptRun {
         run->console.setUpConsole();
         run->console.testRedirection();
         run->console.clearScreen();
-        return test::str(run->input.promptForText(Text("What name will you use for the game")));
+        return test::str(run->input.promptForText(test::text(test::prompt)));
     }
-    std::vector<std::string> screen() const {
-        std::vector<std::string> rows;
-        for (int r = 1; r <= 25; ++r) rows.push_back(pc.display.rowText(r));
-        return rows;
-    }
+    std::vector<std::string> screen() const { return test::textRows(pc.display); }
     sim::SimPc pc;
     Platform platform;
     std::unique_ptr<Run> run = std::make_unique<Run>(platform);

@@ -5,22 +5,16 @@
 
 #include <string>
 
+#include "../support/sim_paths.h"
 #include "platform/sim/sim_pc.h"
 
 namespace kestrin {
 namespace {
 
 using sim::SimCall;
-
-const std::string configPath = "C:\\GAMES\\CONFIG.QDR";
-const std::string dropPath = "C:\\BBS\\DOOR.SYS";
-
-std::string workedRecord() {
-    std::string r(172, 'x');
-    r += "\xA7\xCF\xC9\x3F\xA5\xF1\xE5\xDD\xDF";
-    r += std::string(23, ' ');
-    return r;
-}
+using test::configPath;
+using test::dropPath;
+using test::workedRecord;
 
 std::string dropFile(const std::string& player, const std::string& sysop) {
     std::string f = "COM0:\r\n";
@@ -37,8 +31,7 @@ std::string dropFile(const std::string& player, const std::string& sysop) {
 // C:\GAMES current, C:\BBS present, the tail " C:\BBS\".
 struct Machine {
     Machine() {
-        pc.files.setCurrentDirectory('C', "GAMES");
-        pc.files.addDirectory("C:\\BBS");
+        test::makeGameAndBbsFolders(pc.files);
         pc.process.tail = " c:\\bbs\\";
         // Each file call is stamped with how far the dialogue had come:
         // 100 once the banner is on the screen, plus the keys not yet read.

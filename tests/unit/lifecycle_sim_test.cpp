@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/texts.h"
 #include "platform/sim/sim_pc.h"
 #include "services/run.h"
 
@@ -18,8 +19,8 @@ using sim::SimPc;
 constexpr uint8_t divideVector = 0x00, overflowVector = 0x04, criticalVector = 0x24;
 
 const std::string keyPrompt = "\r\nHit any key to return to system\r\n";
-const std::string banner = "KESTRIN v1.01.  Runs Quandor #2 straight from DOS.";
-const std::string promptLine = "What name will you use for the game? ";
+using test::banner;
+using test::promptLine;
 const std::string dialogue = banner + "\r\n\r\n" + promptLine + "Ace\r\n";  // redirected output
 
 std::string reportLine(const std::string& text, const std::string& address) {

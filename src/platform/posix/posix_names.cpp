@@ -9,14 +9,14 @@
 
 #include "dos_name.h"
 #include "platform/dos_result.h"
+#include "text.h"
 
 namespace kestrin::posix {
 
 namespace {
 
 std::string dosUpper(std::string s) {
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    for (char& c : s) c = asciiUpper(c);
     return s;
 }
 

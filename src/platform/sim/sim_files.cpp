@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "text.h"
+
 namespace kestrin::sim {
 
 namespace {
@@ -12,7 +14,7 @@ std::string normal(const std::string& name) {
     std::string n = name;
     for (char& c : n) {
         if (c == '/') c = '\\';
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+        c = asciiUpper(c);
     }
     while (n.size() > 3 && n.back() == '\\') n.pop_back();
     return n;
@@ -37,7 +39,7 @@ void SimFiles::addDirectory(const std::string& qualified) {
 }
 
 void SimFiles::setCurrentDirectory(char drive, const std::string& directory) {
-    const char letter = static_cast<char>(drive >= 'a' && drive <= 'z' ? drive - 32 : drive);
+    const char letter = asciiUpper(drive);
     if (!directory.empty()) addDirectory(std::string(1, letter) + ":\\" + directory);
     drives[letter].currentDirectory = normal(directory);
 }

@@ -6,21 +6,12 @@ namespace kestrin {
 
 namespace {
 
-// Closes a handle that is being given up. When DOS abandons the close with a
-// critical error, the handle may still be open: it is closed once more, and
-// that result is not looked at, so that no handle outlives its channel.
-void closeForGood(FileSystem& fs, uint16_t handle) {
-    if (fs.closeHandle(handle).critical) fs.closeHandle(handle);
-}
-
 constexpr uint8_t access_read = 0;
 constexpr uint8_t access_write = 1;
 constexpr uint8_t access_readWrite = 2;
 
 constexpr uint16_t defaultRecordLength = 128;
 constexpr uint16_t defaultOutputLength = 512;
-
-constexpr uint8_t upper(uint8_t c) { return (c >= 'a' && c <= 'z') ? static_cast<uint8_t>(c - 32) : c; }
 
 struct DeviceName {
     char name[5];
@@ -56,7 +47,7 @@ int8_t deviceOfName(const Text& name) {
     for (const DeviceName& d : deviceTable) {
         bool same = true;
         for (std::size_t i = 0; i < 4; ++i)
-            if (upper(name[i]) != static_cast<uint8_t>(d.name[i])) same = false;
+            if (asciiUpper(name[i]) != static_cast<uint8_t>(d.name[i])) same = false;
         if (same) return d.number;
     }
     return device::disk;
@@ -143,7 +134,7 @@ void FileChannels::openFile(const Text& name, uint16_t channelNumber, int16_t re
     // longer than a slot's would not fit either.
     const std::size_t slot = length > FileChannel::bufferCapacity ? tableSize : takeSlot(channelNumber);
     if (slot == tableSize) {
-        closeForGood(run_.platform.files, handle);  // keep no handle that no channel holds
+        closeForGood(handle, CloseFailure::Ignored);  // keep no handle that no channel holds
         lifecycle.raiseFailure(failure::outOfMemory);
     }
     FileChannel& ch = slots_[slot].channel;
@@ -198,90 +189,29 @@ uint16_t FileChannels::openDiskFile(const QualifiedName& name, FileMode mode) {
     // truncation and its completion; closeAll lets them through again.
     if (mode == FileMode::Output) run_.platform.process.holdInterruptions(true);
 
-    // The failure of any open other than the first attempt, or of the create.
-    auto openOrCreateFailed = [&](uint16_t error, bool fromCreate) {
-        if (error == dosError::fileNotFound) lifecycle.raiseFailure(failure::fileNotFound);
-        if (error == dosError::accessDenied && fromCreate) {
-            if (run_.platform.process.dosVersion().major < 3) lifecycle.raiseFailure(failure::tooManyFiles);
-            if (fs.extendedError() == dosError::cannotMakeDirectoryEntry)
-                lifecycle.raiseFailure(failure::tooManyFiles);
-            lifecycle.raiseFailure(failure::pathFileAccessError);
-        }
-        lifecycle.raiseFailure(mode == FileMode::Output ? failure::tooManyFiles : failure::pathFileAccessError);
-    };
-
     for (;;) {
         DosResult r = fs.openHandle(name.bytes, access);
         if (!r.ok() && !r.critical && r.error == dosError::pathNotFound)
             lifecycle.raiseFailure(failure::pathNotFound);
         if (!r.ok() && !r.critical && r.error == dosError::fileNotFound) {
             const DosResult created = fs.createFile(name.bytes, 0);
-            if (created.critical) raiseCritical(created.criticalError);
-            if (!created.ok()) openOrCreateFailed(created.error, true);
-            const DosResult closed = fs.closeHandle(created.value);
-            if (closed.critical) {
-                const FailureCode code = criticalFailure(closed.criticalError);
-                fs.closeHandle(created.value);  // DOS abandoned the close: close it for good
+            if (created.critical) fileFailure::raiseCritical(run_, created.criticalError);
+            if (!created.ok()) lifecycle.raiseFailure(fileFailure::ofOpen(run_, created.error, true, mode));
+            if (const FailureCode code = closeForGood(created.value, CloseFailure::Chosen))
                 lifecycle.raiseFailure(code);
-            }
-            if (!closed.ok()) classifyAccessFailure();
             r = fs.openHandle(name.bytes, access);
         }
         if (r.ok()) return r.value;
-        if (r.critical) raiseCritical(r.criticalError);
+        if (r.critical) fileFailure::raiseCritical(run_, r.criticalError);
         if (r.error == dosError::accessDenied) {
             if (mode == FileMode::Record && access != access_read) {
                 --access;  // read and write, then write only, then read only
                 continue;
             }
-            classifyAccessFailure();
+            fileFailure::raiseAccess(run_);
         }
-        // 2 and 3 of a first attempt were taken above.
-        openOrCreateFailed(r.error, false);
-    }
-}
-
-// ---- failure classification -------------------------------------------------
-
-FailureCode FileChannels::accessFailure() {
-    if (run_.platform.process.dosVersion().major >= 3) {
-        const uint16_t e = run_.platform.files.extendedError();
-        if (e == dosError::sharingViolation || e == dosError::lockViolation) return failure::permissionDenied;
-    }
-    return failure::pathFileAccessError;
-}
-
-void FileChannels::classifyAccessFailure() { run_.lifecycle.raiseFailure(accessFailure()); }
-
-FailureCode FileChannels::failureOf(const DosResult& r) {
-    return r.critical ? criticalFailure(r.criticalError) : accessFailure();
-}
-
-void FileChannels::raiseCritical(const CriticalError& e) { run_.lifecycle.raiseFailure(criticalFailure(e)); }
-
-FailureCode FileChannels::criticalFailure(const CriticalError& e) {
-    // There is no extended error before DOS 3.0.
-    if (run_.platform.process.dosVersion().major >= 3 &&
-        (e.extendedError == dosError::sharingViolation || e.extendedError == dosError::lockViolation))
-        return failure::permissionDenied;
-    switch (e.code) {
-        case criticalError::writeProtect:
-            // Write out (or give up) what DOS still holds for that disk before
-            // anything else touches it.
-            run_.platform.files.resetDisks();
-            return failure::permissionDenied;
-        case criticalError::unknownUnit:
-            return failure::deviceUnavailable;
-        case criticalError::outOfPaper:
-            return failure::outOfPaper;
-        case criticalError::writeFault:
-            return failure::deviceFault;
-        case criticalError::notReady:
-            return e.characterDevice ? failure::deviceTimeout : failure::diskNotReady;
-        case criticalError::unknownMedia:
-            return e.characterDevice ? failure::deviceIoError : failure::diskMediaError;
-        default:
-            return failure::deviceIoError;
+        // File and path not found of a first attempt were taken above.
+        lifecycle.raiseFailure(fileFailure::ofOpen(run_, r.error, false, mode));
     }
 }
 
@@ -305,11 +235,11 @@ void FileChannels::readRecord(uint16_t channelNumber, int32_t recordNumber, uint
         lifecycle.raiseFailure(failure::badRecordNumber);
 
     const DosResult moved = fs.seekAbsolute(ch.handle, offset);
-    if (moved.critical) raiseCritical(moved.criticalError);
+    if (moved.critical) fileFailure::raiseCritical(run_, moved.criticalError);
     if (!moved.ok()) lifecycle.raiseFailure(failure::badRecordNumber);
 
     const DosResult read = fs.readHandle(ch.handle, destination, length);
-    if (!read.ok()) lifecycle.raiseFailure(failureOf(read));
+    if (!read.ok()) lifecycle.raiseFailure(fileFailure::of(run_, read));
 
     if (ch.nextRecordIndex >= 0x7FFFFFFFu) lifecycle.raiseFailure(failure::badRecordNumber);
     ++ch.nextRecordIndex;
@@ -367,17 +297,17 @@ void FileChannels::flushChannel(std::size_t slot, FlushFrom from) {
         if (r.ok() && r.value >= asked) return;
         if (r.ok()) {
             // Disk full: the file keeps what was written, the short part included.
-            closeForGood(fs, ch.handle);
+            closeForGood(ch.handle, CloseFailure::Ignored);
             release(slot);
             run_.lifecycle.raiseFailure(failure::diskFull);
         }
         // Chosen first: a write-protected disk is reset before anything else.
-        const FailureCode code = failureOf(r);
+        const FailureCode code = fileFailure::of(run_, r);
         if (from == FlushFrom::WriteLine) {
             ch.bufferPosition = 0;  // those bytes are given up; the channel stays open
         } else {
             // closeAll must come to an end: this channel goes before its failure.
-            closeForGood(fs, ch.handle);
+            closeForGood(ch.handle, CloseFailure::Ignored);
             release(slot);
         }
         run_.lifecycle.raiseFailure(code);
@@ -403,16 +333,24 @@ void FileChannels::closeChannel(std::size_t slot) {
         return;
     }
     if (ch.mode == FileMode::Output) flushChannel(slot, FlushFrom::Close);
-    FileSystem& fs = run_.platform.files;
-    const uint16_t handle = ch.handle;
-    const DosResult closed = fs.closeHandle(handle);
-    if (!closed.ok()) {
-        const FailureCode code = failureOf(closed);
-        if (closed.critical) fs.closeHandle(handle);  // DOS abandoned the close: close it for good
-        release(slot);
-        run_.lifecycle.raiseFailure(code);
-    }
+    const FailureCode code = closeForGood(ch.handle, CloseFailure::Chosen);
     release(slot);
+    if (code) run_.lifecycle.raiseFailure(code);
+}
+
+// Closes a handle that is being given up; returns the close's failure, or 0
+// when it closed or its failure is Ignored. When DOS abandons the close with a
+// critical error, the handle may still be open: it is closed once more, and
+// that result is not looked at, so that no handle outlives its channel. A
+// failure is chosen between the two closes, as a write-protected disk must be
+// reset before its handle is touched again.
+FailureCode FileChannels::closeForGood(uint16_t handle, CloseFailure failure) {
+    FileSystem& fs = run_.platform.files;
+    const DosResult closed = fs.closeHandle(handle);
+    if (closed.ok()) return 0;
+    const FailureCode code = failure == CloseFailure::Chosen ? fileFailure::of(run_, closed) : 0;
+    if (closed.critical) fs.closeHandle(handle);
+    return code;
 }
 
 void FileChannels::closeAll() {

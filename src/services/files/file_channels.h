@@ -11,13 +11,13 @@
 #include <cstdint>
 
 #include "platform/dos_result.h"
+#include "services/files/file_failures.h"
 #include "services/files/qualify.h"
 #include "text.h"
 
 namespace kestrin {
 
 class Run;
-using FailureCode = uint16_t;
 
 enum class FileMode : uint8_t { Output = 2, Record = 4 };
 
@@ -76,7 +76,6 @@ public:
     enum class FlushFrom : uint8_t { WriteLine, Close };
     void flushChannel(std::size_t slot, FlushFrom from);
     void closeChannel(std::size_t slot);
-    [[noreturn]] void classifyAccessFailure();
 
     // For tests: the channel bound to a number, or nullptr.
     const FileChannel* channel(uint16_t number) const;
@@ -94,11 +93,8 @@ private:
     std::size_t takeSlot(uint16_t number);  // tableSize when the table is full
     void release(std::size_t slot);
     void putByte(std::size_t slot, uint8_t byte);
-    // The failure a refused call stands for; choosing it may reset the disks.
-    FailureCode failureOf(const DosResult& r);
-    FailureCode accessFailure();
-    FailureCode criticalFailure(const CriticalError& e);
-    [[noreturn]] void raiseCritical(const CriticalError& e);
+    enum class CloseFailure : uint8_t { Ignored, Chosen };
+    FailureCode closeForGood(uint16_t handle, CloseFailure failure);
 
     Run& run_;
     Slot slots_[tableSize] = {};

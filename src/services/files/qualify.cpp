@@ -8,8 +8,6 @@ namespace {
 
 constexpr bool isSeparator(uint8_t c) { return c == '\\' || c == '/'; }
 
-constexpr uint8_t upper(uint8_t c) { return (c >= 'a' && c <= 'z') ? static_cast<uint8_t>(c - 32) : c; }
-
 }  // namespace
 
 QualifyOutcome applyNameRules(const Text& name, FileSystem& files, QualifiedName& out) {
@@ -19,7 +17,7 @@ QualifyOutcome applyNameRules(const Text& name, FileSystem& files, QualifiedName
 
     uint8_t drive;  // the letter
     if (name.length() >= 2 && name[1] == ':') {
-        drive = upper(name[0]);
+        drive = asciiUpper(name[0]);
         pos = 2;
     } else {
         drive = static_cast<uint8_t>('A' + files.currentDrive());
