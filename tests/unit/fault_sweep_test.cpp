@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/sim_paths.h"
 #include "launcher/launcher_services.h"
 #include "platform/sim/sim_pc.h"
 #include "services/run.h"
@@ -25,9 +26,8 @@ namespace kestrin {
 namespace {
 
 using sim::SimCall;
-
-const std::string configPath = "C:\\GAMES\\CONFIG.QDR";
-const std::string dropPath = "C:\\BBS\\DOOR.SYS";
+using test::configPath;
+using test::dropPath;
 const std::string oldDrop = "old drop file\r\n";
 
 // Passes every call to the simulated disk and keeps what each successful
@@ -87,10 +87,8 @@ struct Outcome {
 
 Outcome runOnce(const std::string& player, const Injection* injection) {
     sim::SimPc pc;
-    pc.files.setCurrentDirectory('C', "GAMES");
-    pc.files.addDirectory("C:\\BBS");
-    pc.files.files[configPath].bytes = std::string(172, 'x') + "\xA7\xCF\xC9\x3F\xA5\xF1\xE5\xDD\xDF" +
-                                       std::string(23, ' ');
+    test::makeGameAndBbsFolders(pc.files);
+    pc.files.files[configPath].bytes = test::workedRecord();
     pc.files.files[dropPath].bytes = oldDrop;
     pc.process.tail = " C:\\BBS\\";
     pc.stdio.inputRedirected = pc.stdio.outputRedirected = true;

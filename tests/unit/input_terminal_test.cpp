@@ -8,8 +8,8 @@
 #include <thread>
 #include <vector>
 
+#include "../support/screen_rows.h"
 #include "../support/tmux_terminal.h"
-#include "platform/posix/cp437.h"
 #include "platform/sim/sim_pc.h"
 
 namespace kestrin {
@@ -29,15 +29,7 @@ SimResult simRun(const std::string& keys) {
     pc.keyboard.type(keys, false);
     pc.run();
     SimResult s;
-    for (int r = 1; r <= 25; ++r) {
-        std::string line;
-        for (int c = 1; c <= 80; ++c) {
-            char glyph[3];
-            line.append(glyph, posix::cp437Utf8(pc.display.cell(r, c).character, glyph));
-        }
-        while (!line.empty() && line.back() == ' ') line.pop_back();
-        s.rows.push_back(line);
-    }
+    s.rows = test::utf8Rows(pc.display);
     s.cursorRow = pc.display.cursorRow();
     s.cursorColumn = pc.display.cursorColumn();
     for (const auto& [name, file] : pc.files.files)
@@ -74,7 +66,7 @@ TEST(InputTerminal, SameScreenAndDropFileAsTheSim) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.simKeys);
         TmuxTerminal term(80, 25);
-        term.start(test::shellQuote(KESTRIN_PROGRAM), term.scratch());
+        term.start(test::program(), term.scratch());
         ASSERT_TRUE(term.waitForText("What name"));
         send(term, c.steps);
         ASSERT_TRUE(term.waitExit());
@@ -90,7 +82,7 @@ TEST(InputTerminal, SameScreenAndDropFileAsTheSim) {
 
 TEST(InputTerminal, CtrlCShowsBreakThenTheKeyPrompt) {
     TmuxTerminal term(80, 25);
-    term.start(test::shellQuote(KESTRIN_PROGRAM), term.scratch());
+    term.start(test::program(), term.scratch());
     ASSERT_TRUE(term.waitForText("What name"));
     send(term, {"=Ace", "Home", "C-c"});
     ASSERT_TRUE(term.waitForText("Hit any key"));

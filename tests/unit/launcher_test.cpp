@@ -7,12 +7,13 @@
 #include <cstring>
 #include <string>
 
+#include "../support/texts.h"
 #include "launcher/launcher.h"
 
 namespace kestrin {
 namespace {
 
-std::string str(const Text& t) { return std::string(reinterpret_cast<const char*>(t.data()), t.length()); }
+using test::str;
 
 Text tailOf(const std::string& raw) {
     uint8_t buf[127] = {};

@@ -12,16 +12,15 @@
 #include <thread>
 #include <vector>
 
+#include "../support/texts.h"
 #include "../support/tmux_terminal.h"
 
 namespace kestrin {
 namespace {
 
+using test::program;
+using test::promptLine;
 using test::TmuxTerminal;
-
-const std::string promptLine = "What name will you use for the game? ";
-
-std::string program() { return test::shellQuote(KESTRIN_PROGRAM); }
 
 // The program itself, the child of the pane's shell.
 int programPid(TmuxTerminal& term) {
