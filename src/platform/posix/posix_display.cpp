@@ -11,6 +11,7 @@
 #include "platform/posix/posix_signals.h"
 #include "platform/posix/posix_stdio.h"
 #include "platform/posix/posix_tty.h"
+#include "platform/posix/posix_write.h"
 
 namespace kestrin::posix {
 
@@ -480,16 +481,9 @@ void PosixDisplay::prepareLeave() {
 
 void PosixDisplay::flushOut() {
     if (out_.empty()) return;
-    ++writeCalls;
-    std::size_t done = 0;
-    while (done < out_.size()) {
-        const ssize_t n = ::write(fd_, out_.data() + done, out_.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        done += static_cast<std::size_t>(n);
-        if (done < out_.size()) ++writeCalls;
-    }
-    bytesSent += done;
+    const Written w = writeAll(fd_, out_.data(), out_.size());
+    writeCalls += w.calls;
+    bytesSent += w.count;
     out_.clear();
 }
 
