@@ -129,6 +129,9 @@ void PosixTty::restore() {
     });
 }
 
+// From a signal handler too: writeAll makes a write that another signal
+// interrupted again, which cannot spin (each retry takes one more signal, and
+// a failing terminal ends it), and keeps the restore whole.
 void PosixTty::release() {
     inForegroundOnly([] {
         const int current = leaveCurrent;
