@@ -11,6 +11,7 @@
 
 #include "platform/posix/posix_key_decoder.h"
 #include "platform/posix/posix_keyboard.h"
+#include "platform/posix/posix_write.h"
 #include "services/console/keys.h"
 
 namespace {
@@ -42,7 +43,7 @@ int main() {
     tcsetattr(fd, TCSANOW, &raw);
     // Alt with a letter as ESC and the letter, as the program asks for it.
     static const char altAsEsc[] = "\x1b[?1036h";
-    (void)!write(fd, altAsEsc, sizeof altAsEsc - 1);
+    kestrin::posix::writeAll(fd, altAsEsc, sizeof altAsEsc - 1);
     std::printf("Press keys; Ctrl-D twice ends. Esc timeout %d ms.\r\n",
                 kestrin::posix::PosixKeyboard::escapeTimeoutMs);
     std::fflush(stdout);
@@ -77,7 +78,7 @@ int main() {
         std::fflush(stdout);
     }
     static const char altOff[] = "\x1b[?1036l";
-    (void)!write(fd, altOff, sizeof altOff - 1);
+    kestrin::posix::writeAll(fd, altOff, sizeof altOff - 1);
     tcsetattr(fd, TCSANOW, &saved);
     return 0;
 }

@@ -10,6 +10,7 @@
 #include "launcher/launcher_services.h"
 #include "platform/posix/posix_pc.h"
 #include "platform/posix/posix_tty.h"
+#include "platform/posix/posix_write.h"
 #include "services/run.h"
 
 namespace {
@@ -70,13 +71,7 @@ CommandLine parseCommandLine(int& argc, char** argv) {
 }
 
 bool writeAll(int fd, const char* text, std::size_t n) {
-    for (std::size_t done = 0; done < n;) {
-        const ssize_t w = ::write(fd, text + done, n - done);
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) return false;
-        done += static_cast<std::size_t>(w);
-    }
-    return true;
+    return kestrin::posix::writeAll(fd, text, n).count == n;
 }
 
 // The answer to an option: status 0, 1 when its text could not be written,

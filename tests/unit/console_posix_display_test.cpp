@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <memory>
+#include <regex>
 #include <string>
 
 #include "../support/sim_console.h"
@@ -180,6 +181,44 @@ TEST(PosixDisplayOutput, EveryByteAsItsCp437Glyph) {
             for (char c : out) EXPECT_LT(static_cast<uint8_t>(c), 128) << int(static_cast<uint8_t>(c));
         }
     }
+}
+
+// A scroll of part of the width cannot be a scroll region on the terminal:
+// the moved cells are drawn instead, and the rest of each row stays.
+TEST(PosixDisplayOutput, ScrollOfPartOfTheWidthRedrawsTheCells) {
+    TerminalConsole t;
+    t.dialogue();
+    t.sent();
+    t.display->scrollUp(1, 7, 0, 10, 23, 79);
+    t.display->present();
+    const std::string out = t.sent();
+    EXPECT_EQ(out.find(esc + "D"), std::string::npos) << out;
+    EXPECT_EQ(out.find(";24r"), std::string::npos) << out;
+    // Row 1 from column 11 takes row 2's blanks, row 2 the prompt's rest.
+    EXPECT_NE(out.find(esc + "[1;11H" + std::string(40, ' ')), std::string::npos) << out;
+    EXPECT_NE(out.find(esc + "[2;11Hwill you use for the game?"), std::string::npos) << out;
+    EXPECT_EQ(t.display->character(1, 9), 'v');  // left of the scroll
+    EXPECT_EQ(t.display->character(1, 11), ' ');
+    EXPECT_EQ(t.display->character(3, 1), 'W');
+    EXPECT_EQ(t.display->character(3, 11), ' ');
+}
+
+// Cells beyond a terminal smaller than the display are never sent: the
+// terminal would wrap them onto the next row.
+TEST(PosixDisplayOutput, CellsBeyondASmallerTerminalAreClipped) {
+    TerminalConsole t(20, 25);  // a 40-column display
+    t.dialogue();
+    const std::string out = t.sent();
+    EXPECT_NE(out.find("KESTRIN v1.01.  Runs"), std::string::npos) << out;
+    EXPECT_NE(out.find("What name will you u"), std::string::npos) << out;
+    for (const char* cut : {"Quandor", "straight", "se for"})
+        EXPECT_EQ(out.find(cut), std::string::npos) << cut;
+    const std::regex position("\x1b\\[[0-9]+;([0-9]+)H");
+    for (std::sregex_iterator m(out.begin(), out.end(), position), end; m != end; ++m)
+        EXPECT_LE(std::stoi((*m)[1]), 20) << m->str().substr(1);
+    EXPECT_EQ(t.display->character(1, 22), 'Q');  // kept in the shadow
+    // The cursor after the prompt (column 38) waits at the terminal's last column.
+    EXPECT_EQ(out.substr(out.size() - 18), esc + "[4;20H" + esc + "[3 q" + esc + "[?25h");
 }
 
 TEST(PosixDisplayOutput, Cp437ReverseOfEveryGlyph) {

@@ -1,19 +1,10 @@
 #pragma once
-// The terminal as the display: a shadow buffer of cells, sent to the
-// terminal of PosixTty (/dev/tty, never standard output, unless there is no
-// controlling terminal) by present(), which appends what changed to one
-// buffer and sends it in one write(). A background job sends nothing: it
-// stops until the shell brings it back, and then draws it all anew.
-//
-// Sequences relied on (ECMA-48 / xterm, no terminal library, no queries):
-//   CSI r;c H        position                CSI H CSI 2J   clear the screen
-//   CSI 2K           clear a row             CSI m / CSI ...m  attributes
-//   CSI t;b r, then ESC D on the bottom margin, then CSI r: scroll rows t..b
-//                    (the region lives for that one step only)
-//   CSI ?25l / ?25h  hide / show the cursor
-//   CSI 3 SP q, CSI 1 SP q, CSI 0 SP q   underline, block, the user's own shape
-//   CSI ?1036h / l   Alt sends Esc + key     BEL  the beep
-// Never the alternate screen: the text stays after the program ends.
+// The terminal as the display: the BIOS screen (bios_screen.h) that the
+// console draws on, and the ECMA-48 renderer (ecma48_renderer.h) that
+// present() lets send what changed to the terminal of PosixTty (/dev/tty,
+// never standard output, unless there is no controlling terminal), in one
+// write(). A background job sends nothing: it stops until the shell brings
+// it back, and then draws it all anew.
 //
 // Size, fixed at start: 80 columns when the terminal has at least 80, else
 // 40; rows the largest of 50, 43 and 25 that fits, on a terminal of fewer
@@ -21,9 +12,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
-#include <vector>
 
+#include "platform/posix/bios_screen.h"
+#include "platform/posix/ecma48_renderer.h"
 #include "platform/video.h"
 
 namespace kestrin::posix {
@@ -55,7 +46,7 @@ public:
 
     /// A terminal is there and the console has drawn on it: standard output at
     /// the terminal then goes through teletype().
-    bool live() const { return fd_ >= 0 && drawn_; }
+    bool live() const { return renderer_.connected() && screen_.drawn(); }
     /// DOS's console device: bytes at the display's cursor as a teletype
     /// writes them (CR, LF, BS, BEL; a line feed on the text window's bottom
     /// row scrolls the window, the last row stays). Sent at the next present.
@@ -70,8 +61,8 @@ public:
     /// UTF-8 by the first of LC_ALL, LC_CTYPE, LANG that is set and not empty.
     static bool utf8Locale(const char* lcAll, const char* lcCtype, const char* lang);
 
-    uint8_t columns() const { return columns_; }
-    uint8_t rows() const { return rows_; }
+    uint8_t columns() const { return screen_.columns(); }
+    uint8_t rows() const { return screen_.rows(); }
     /// The shadow buffer's character at a row and column from 1, active page.
     uint8_t character(int row, int column) const;
 
@@ -79,50 +70,23 @@ public:
     unsigned long writeCalls = 0;
 
 private:
-    struct Cell {
-        uint8_t character = ' ';
-        uint8_t attribute = 7;
-        bool operator==(const Cell&) const = default;
+    // What the display starts on, its own size by the rule above.
+    struct Start {
+        int fd;
+        int terminalColumns, terminalRows;
+        bool utf8;
+        bool onTerminal;  // fd is PosixTty's terminal: job control applies
+        uint8_t columns = 80, rows = 25;
     };
-    static constexpr int pageCount = 8;
-    static constexpr uint16_t userShape = 0x0607;  // reported at start; the user's own shape
-
-    void init(int terminalColumns, int terminalRows);
-    uint16_t pageSize() const;
-    Cell& at(int page, int row, int column);
-    const Cell& at(int page, int row, int column) const;
-    void touched(int page);
-    void hideForOutput();
-    bool typingAtCursor() const;
-    void position(int row, int column);
-    void setAttribute(uint8_t attribute);
-    void emitCell(int row, int column, const Cell& cell);
-    void renderCells();
-    void renderCursor();
-    void flushOut();
-    void readTerminalSize();
-    void lineFeed();
-    void prepareLeave();
+    static Start openTerminal();
+    static Start sized(Start start);
+    explicit PosixDisplay(const Start& start);
+    void scrolled(const ScrollStep& step);
     void drawAllAgain();
 
-    int fd_ = -1;
-    bool onTerminal_ = false;  // fd_ is PosixTty's terminal: job control applies
-    bool utf8_ = false;
-    int terminalColumns_ = 80, terminalRows_ = 25;
-    uint8_t columns_ = 80, rows_ = 25, mode_ = 3, page_ = 0;
-    std::vector<Cell> memory_;  // pageCount pages
-    std::vector<Cell> screen_;  // what the terminal shows, where known
-    bool screenKnown_ = false;
-    bool drawn_ = false;
-    bool dirty_ = false;
-    BiosCursor cursors_[pageCount]{};
-    uint16_t shape_ = userShape;
-    bool terminalCursorVisible_ = true;
-    bool typing_ = false;  // this present draws at a visible cursor without hiding it
-    int terminalShape_ = 0;  // the CSI n SP q last sent; 0 the user's own
-    int terminalRow_ = -1, terminalColumn_ = -1;  // -1: unknown
-    int terminalAttribute_ = -1;                  // -1: unknown
-    std::string out_;
+    BiosScreen screen_;
+    Ecma48Renderer renderer_;
+    bool onTerminal_;
 };
 
 }  // namespace kestrin::posix

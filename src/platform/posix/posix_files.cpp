@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/posix/posix_write.h"
+
 namespace kestrin::posix {
 
 namespace {
@@ -282,20 +284,13 @@ DosResult PosixFiles::writeHandle(uint16_t handle, const void* buffer, uint16_t 
         return failedFromErrno(WriteCall, error);
     }
     atStart(handle, false);
-    const auto* bytes = static_cast<const uint8_t*>(buffer);
-    uint16_t done = 0;
-    while (done < count) {
-        const ssize_t n = ::write(handle, bytes + done, count - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            const ErrnoRow* row = rowFor(WriteCall, errno);
-            if (row && row->shortCount) break;  // the caller sees fewer bytes than it asked
-            return failedFromErrno(WriteCall, errno);
-        }
-        if (n == 0) break;
-        done = static_cast<uint16_t>(done + n);
+    const Written w = writeAll(handle, buffer, count);
+    if (w.error) {
+        // A full disk is a short count, as under DOS; any other error fails the call.
+        const ErrnoRow* row = rowFor(WriteCall, w.error);
+        if (!row || !row->shortCount) return failedFromErrno(WriteCall, w.error);
     }
-    return DosResult::success(done);
+    return DosResult::success(static_cast<uint16_t>(w.count));
 }
 
 uint16_t PosixFiles::extendedError() { return extended_; }

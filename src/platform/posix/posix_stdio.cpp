@@ -8,6 +8,7 @@
 #include "platform/posix/posix_display.h"
 #include "platform/posix/posix_signals.h"
 #include "platform/posix/posix_tty.h"
+#include "platform/posix/posix_write.h"
 
 namespace kestrin::posix {
 
@@ -25,14 +26,7 @@ void PosixStdout::put(const uint8_t* bytes, std::size_t count) {
 }
 
 void PosixStdout::flush() {
-    const std::size_t count = outputCount;
-    std::size_t done = 0;
-    while (done < count) {
-        const ssize_t n = ::write(1, outputBuffer + done, count - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        done += static_cast<std::size_t>(n);
-    }
+    writeAll(1, outputBuffer, outputCount);
     outputCount = 0;
 }
 

@@ -1,12 +1,11 @@
 #include "platform/posix/posix_tail.h"
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "dos_name.h"
+#include "platform/posix/posix_write.h"
 
 namespace kestrin::posix {
 
@@ -71,11 +70,7 @@ int refuseCommandLine(const char* program) {
     name = name ? name + 1 : program;
     const std::string line = std::string(name) +
                              ": the command line is too long: a DOS command tail holds at most 126 bytes\n";
-    for (std::size_t done = 0; done < line.size();) {
-        const ssize_t w = ::write(2, line.data() + done, line.size() - done);
-        if (w <= 0) break;
-        done += static_cast<std::size_t>(w);
-    }
+    writeAll(2, line.data(), line.size());
     return 2;
 }
 

@@ -9,6 +9,8 @@
 #include <csignal>
 #include <cstring>
 
+#include "platform/posix/posix_write.h"
+
 namespace kestrin::posix {
 
 namespace {
@@ -31,15 +33,6 @@ constinit std::size_t restoreCount = 0;
 constinit char leaveBytes[2][64]{};
 constinit std::size_t leaveCount[2]{};
 constinit volatile std::sig_atomic_t leaveCurrent = 0;
-
-void writeAll(const char* bytes, std::size_t count) {
-    std::size_t done = 0;
-    while (done < count) {
-        const ssize_t n = ::write(outFd, bytes + done, count - done);
-        if (n <= 0) break;  // EINTR included: a handler must not spin
-        done += static_cast<std::size_t>(n);
-    }
-}
 
 // Runs step with SIGTTOU blocked and only in the foreground, so that neither
 // a write nor a change of modes can stop the process; errno is kept.
@@ -131,16 +124,19 @@ void PosixTty::setLeaveSequence(const char* bytes, std::size_t count) {
 
 void PosixTty::restore() {
     inForegroundOnly([] {
-        writeAll(restoreBytes, restoreCount);
+        writeAll(outFd, restoreBytes, restoreCount);
         putModesBack();
     });
 }
 
+// From a signal handler too: writeAll makes a write that another signal
+// interrupted again, which cannot spin (each retry takes one more signal, and
+// a failing terminal ends it), and keeps the restore whole.
 void PosixTty::release() {
     inForegroundOnly([] {
         const int current = leaveCurrent;
-        writeAll(leaveBytes[current], leaveCount[current]);
-        writeAll(restoreBytes, restoreCount);
+        writeAll(outFd, leaveBytes[current], leaveCount[current]);
+        writeAll(outFd, restoreBytes, restoreCount);
         putModesBack();
     });
 }
