@@ -18,10 +18,10 @@ namespace kestrin {
 namespace {
 
 using posix::PosixDisplay;
+using test::banner;
 using test::text;
 
 const std::string esc = "\x1b";
-const std::string banner = "KESTRIN v1.01.  Runs Quandor #2 straight from DOS.";
 
 size_t count(const std::string& hay, const std::string& needle) {
     size_t n = 0;

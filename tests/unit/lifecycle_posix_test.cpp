@@ -132,6 +132,9 @@ TEST(PosixSignals, FlagsAndIgnoredPipe) {
     int status = inChild([] {
         raise(SIGINT);
         if (breakRequested != 1) _exit(1);
+        raise(SIGWINCH);  // with no terminal: ignored, as by default
+        if (redrawRequested != 0) _exit(3);
+        PosixProcess::installTerminalSignalHandlers();
         raise(SIGWINCH);
         if (redrawRequested != 1) _exit(2);
         raise(SIGPIPE);  // ignored: the process goes on
@@ -148,6 +151,7 @@ TEST(PosixSignals, StopAndContinueAskForARedraw) {
     if (pid == 0) {
         setpgid(0, 0);
         PosixProcess::installSignalHandlers();
+        PosixProcess::installTerminalSignalHandlers();
         raise(SIGTSTP);  // stops until the parent continues it
         _exit(redrawRequested == 1 && setupLost == 1 ? 0 : 1);
     }

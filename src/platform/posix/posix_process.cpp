@@ -128,12 +128,17 @@ void PosixProcess::installSignalHandlers() {
     install(SIGXFSZ, SIG_IGN, 0);
     // Not restarted: a wait for the terminal returns, and the keyboard sees the break.
     install(SIGINT, onBreak, 0);
-    install(SIGWINCH, onResize, SA_RESTART);
-    install(SIGTSTP, onStop, SA_RESTART);
-    install(SIGCONT, onContinue, SA_RESTART);
     for (int sig : endingSignals) install(sig, endBySignal, 0);
     for (int sig : crashSignals) install(sig, endBySignal, SA_ONSTACK);
     for (int sig : otherEndingSignals) install(sig, endBySignal, 0);
+}
+
+// Before the terminal's modes are first changed, so that a stop or a
+// continue finds them handled.
+void PosixProcess::installTerminalSignalHandlers() {
+    install(SIGWINCH, onResize, SA_RESTART);
+    install(SIGTSTP, onStop, SA_RESTART);
+    install(SIGCONT, onContinue, SA_RESTART);
 }
 
 PosixProcess::PosixProcess(const CommandTail& tail) {

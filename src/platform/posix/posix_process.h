@@ -29,7 +29,10 @@ public:
     PosixProcess(int argc, char** argv);
 
     // Installs the signal handlers above; once, before the program starts.
+    // Those that only serve a terminal (resize, suspend, continue) wait for
+    // one: installTerminalSignalHandlers, when the terminal is opened.
     static void installSignalHandlers();
+    static void installTerminalSignalHandlers();
 
     // The key prompt's pause: long enough to drop a key struck by accident
     // as the prompt appears, short enough not to be noticed as a wait.

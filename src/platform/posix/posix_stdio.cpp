@@ -33,8 +33,8 @@ void PosixStdout::flush() {
 PosixStdio::PosixStdio(PosixDisplay& display, PosixKeyboard& keyboard)
     : display_(display),
       keyboard_(keyboard),
-      outputAtTerminal_(::isatty(1) == 1),
-      inputAtTerminal_(::isatty(0) == 1) {}
+      outputAtTerminal_(PosixTty::standardHandleIsTerminal(1)),
+      inputAtTerminal_(PosixTty::standardHandleIsTerminal(0)) {}
 
 // A POSIX text file ends its lines with a line feed alone: deliver it as the
 // carriage return a DOS file would hold. A line feed right after a carriage
@@ -74,7 +74,7 @@ DosResult PosixStdio::writeOutput(const void* bytes, uint16_t count) {
 }
 
 DosResult PosixStdio::deviceInformation(uint16_t handle) {
-    const bool terminal = handle == 0 ? inputAtTerminal_ : handle == 1 ? outputAtTerminal_ : ::isatty(handle) == 1;
+    const bool terminal = handle == 0 ? inputAtTerminal_ : handle == 1 ? outputAtTerminal_ : PosixTty::standardHandleIsTerminal(handle);
     return DosResult::success(terminal ? 0x80D3 : 0x0002);
 }
 

@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstring>
 
+#include "platform/posix/posix_process.h"
 #include "platform/posix/posix_write.h"
 
 namespace kestrin::posix {
@@ -55,6 +56,13 @@ void putModesBack() {
 
 }  // namespace
 
+bool PosixTty::standardHandleIsTerminal(int handle) {
+    static constinit int known[2] = {-1, -1};
+    if (handle != 0 && handle != 1) return ::isatty(handle) == 1;
+    if (known[handle] < 0) known[handle] = ::isatty(handle) == 1;
+    return known[handle] == 1;
+}
+
 bool PosixTty::open() {
     if (inFd >= 0) return true;
     if (openTried) return false;
@@ -62,13 +70,14 @@ bool PosixTty::open() {
     const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (fd >= 0) {
         inFd = outFd = fd;
-    } else if (::isatty(0) == 1 && ::isatty(1) == 1) {
+    } else if (standardHandleIsTerminal(0) && standardHandleIsTerminal(1)) {
         // No controlling terminal (setsid), but the caller gave the program one.
         inFd = 0;
         outFd = 1;
     } else {
         return false;
     }
+    PosixProcess::installTerminalSignalHandlers();
     modesSaved = ::tcgetattr(inFd, &savedModes) == 0;
     ownGroup = ::getpgrp();
     return true;

@@ -21,6 +21,9 @@ public:
     /// (under setsid or in CI with standard input or output elsewhere): the
     /// display is then the shadow buffer alone and no key ever comes.
     static bool open();
+    /// Whether standard input (0) or output (1) is a terminal: asked once, as
+    /// the program never changes what they are.
+    static bool standardHandleIsTerminal(int handle);
     /// The descriptor keys are read from, -1 when there is no terminal.
     static int inputFd();
     /// The descriptor the display writes to, -1 when there is no terminal.
