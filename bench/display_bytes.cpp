@@ -67,7 +67,9 @@ int main(int argc, char** argv) {
         std::printf("typed character %zu: %zu bytes, 1 write()\n", i, writes[i]);
         typed += writes[i];
     }
-    if (!name.empty()) std::printf("per typed character: %.1f bytes on average\n", double(typed) / double(name.size()));
+    if (!name.empty())
+        std::printf("per typed character: %.1f bytes on average\n",
+                    double(typed) / double(name.size()));
     for (size_t i = name.size() + 1; i < writes.size(); ++i)
         std::printf("after Enter, write %zu: %zu bytes\n", i - name.size(), writes[i]);
     return 0;

@@ -14,11 +14,15 @@ int main(int argc, char** argv) {
     char sysop[33], name[256], path[512];
     size_t n = 0, i;
     FILE* f = fopen("config.qdr", "rb");
-    if (f) { fread(rec, 1, sizeof rec, f); fclose(f); }
+    if (f) {
+        fread(rec, 1, sizeof rec, f);
+        fclose(f);
+    }
     for (i = 172; i < 204 && rec[i] != ' '; ++i) sysop[n++] = (char)decode(rec[i]);
     sysop[n] = 0;
-    printf("KESTRIN v1.01.  Runs Quandor #2 straight from DOS.\r\n\r\n"
-           "What name will you use for the game? ");
+    printf(
+        "KESTRIN v1.01.  Runs Quandor #2 straight from DOS.\r\n\r\n"
+        "What name will you use for the game? ");
     if (!fgets(name, sizeof name, stdin)) return 0;
     name[strcspn(name, "\r\n")] = 0;
     printf("%s\r\n", name);

@@ -1,8 +1,8 @@
 /* The comparison baseline for bench/input_bench.sh: one line read with GNU
    readline at the same prompt. Not part of the program. */
+#include <readline/readline.h>
 #include <stdio.h>
 #include <stdlib.h>
-#include <readline/readline.h>
 
 int main(void) {
     char* line = readline("What name will you use for the game? ");

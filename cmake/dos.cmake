@@ -57,7 +57,7 @@ function(kestrin_dos_compile source out_var)
   set(object ${KESTRIN_DOS_DIR}/obj/${objname}.o)
   add_custom_command(OUTPUT ${object}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${KESTRIN_DOS_DIR}/obj
-    COMMAND ${KESTRIN_DOS_CXX} ${KESTRIN_DOS_FLAGS} -I${CMAKE_SOURCE_DIR}/src
+    COMMAND ${KESTRIN_DOS_CXX} ${KESTRIN_DOS_FLAGS} ${KESTRIN_DOS_EXTRA_FLAGS} -I${CMAKE_SOURCE_DIR}/src
             -MD -MF ${object}.d -c ${source} -o ${object}
     DEPENDS ${source}
     DEPFILE ${object}.d
@@ -97,6 +97,8 @@ if(KESTRIN_DOS)
   set(KESTRIN_DOS_LINKER_SCRIPT ${CMAKE_SOURCE_DIR}/src/platform/dos/com.ld)
   file(GLOB KESTRIN_PLATFORM_HEADERS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/*.h)
   set(KESTRIN_DOS_HEADER_OBJECTS)
+  # The core's own warnings for the interface headers and the core sources.
+  set(KESTRIN_DOS_EXTRA_FLAGS ${KESTRIN_CORE_WARNINGS})
   # Each interface header on its own, so that none leans on a hosted header.
   foreach(header ${KESTRIN_PLATFORM_HEADERS})
     get_filename_component(name ${header} NAME_WE)
@@ -110,6 +112,7 @@ if(KESTRIN_DOS)
   foreach(source ${KESTRIN_CORE_SOURCES})
     kestrin_dos_compile(${source} KESTRIN_DOS_CORE_OBJECTS)
   endforeach()
+  set(KESTRIN_DOS_EXTRA_FLAGS)
 
   # The DOS platform: the start stub, the trap handlers, the runtime symbols
   # and the service wrappers; and the entry that wires them to the services

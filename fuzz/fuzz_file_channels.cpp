@@ -19,8 +19,9 @@ using namespace kestrin;
 
 namespace {
 
-const char* const names[] = {"config.qdr", "C:\\BBS\\Door.Sys", "C:\\NOSUCH\\X", "SCRN:Door.Sys",
-                             "CONS:Door.Sys", "kybd:Door.Sys", "Q:X", "C:\\BBS\\RO.TXT", ""};
+const char* const names[] = {"config.qdr",    "C:\\BBS\\Door.Sys", "C:\\NOSUCH\\X",
+                             "SCRN:Door.Sys", "CONS:Door.Sys",     "kybd:Door.Sys",
+                             "Q:X",           "C:\\BBS\\RO.TXT",   ""};
 
 struct Reader {
     const uint8_t* data;
@@ -47,9 +48,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const auto call = static_cast<sim::SimCall>(in.next() % 10);
         const unsigned nth = in.next() % 8 + 1;
         const uint8_t e = in.next();
-        const DosResult r = e & 0x80 ? DosResult::criticalFailure(CriticalError{uint8_t(e & 0x0F), (e & 0x10) != 0,
-                                                                              uint16_t(e & 0x20 ? 32 : 0)})
-                                     : DosResult::failed(e & 0x3F ? e & 0x3F : 1);  // a failure, never a made-up handle
+        const DosResult r =
+            e & 0x80
+                ? DosResult::criticalFailure(CriticalError{uint8_t(e & 0x0F), (e & 0x10) != 0,
+                                                           uint16_t(e & 0x20 ? 32 : 0)})
+                : DosResult::failed(e & 0x3F ? e & 0x3F : 1);  // a failure, never a made-up handle
         pc.files.failCall(call, nth, r, in.next() & 1 ? 33 : 0);
     }
     Platform platform = pc.platform();
@@ -97,8 +100,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             open.insert(r.result.value);
         if (r.call == sim::SimCall::Close) {
             // Only a critical error abandons a close and leaves the handle.
-            if (r.result.critical) ++refusedCloses[r.handle];
-            else open.erase(r.handle);
+            if (r.result.critical)
+                ++refusedCloses[r.handle];
+            else
+                open.erase(r.handle);
         }
     }
     if (open.size() != pc.files.openHandleCount()) std::abort();  // the log tells the truth

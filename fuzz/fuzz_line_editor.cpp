@@ -21,8 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     pc.stdio.outputRedirected = (setup & 2) != 0;
     // Then three bytes a key: character, scan code, and whether it was typed ahead.
     for (size_t i = 1; i + 2 < size; i += 3)
-        pc.keyboard.keys.push_back(sim::SimKey{static_cast<uint16_t>(data[i] | data[i + 1] << 8),
-                                               (data[i + 2] & 1) != 0});
+        pc.keyboard.keys.push_back(
+            sim::SimKey{static_cast<uint16_t>(data[i] | data[i + 1] << 8), (data[i + 2] & 1) != 0});
     Platform platform = pc.platform();
     auto run = std::make_unique<Run>(platform);
     run->console.setUpConsole();

@@ -30,7 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     if (q.length > QualifiedName::limit || q.bytes[q.length] != 0) std::abort();
     if (std::strlen(q.bytes) != q.length) std::abort();
-    if (q.length < 3 || q.bytes[1] != ':' || (q.bytes[2] != '\\' && q.bytes[2] != '/')) std::abort();
+    if (q.length < 3 || q.bytes[1] != ':' || (q.bytes[2] != '\\' && q.bytes[2] != '/'))
+        std::abort();
     std::size_t base = 0, ext = 0;
     bool inExt = false;
     for (std::size_t i = 3; i <= q.length; ++i) {

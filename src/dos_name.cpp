@@ -10,11 +10,18 @@ namespace {
 constexpr bool isRefused(uint8_t c) {
     if (c < 32) return true;
     switch (c) {
-        case '"': case '+': case ',': case ':': case ';': case '<':
-        case '=': case '>': case '[': case ']': case '|':
-            return true;
-        default:
-            return false;
+        case '"':
+        case '+':
+        case ',':
+        case ':':
+        case ';':
+        case '<':
+        case '=':
+        case '>':
+        case '[':
+        case ']':
+        case '|': return true;
+        default: return false;
     }
 }
 
@@ -31,9 +38,12 @@ ComponentShape shapeComponent(const uint8_t* chars, std::size_t count) {
     }
     if (count > 0 && chars[0] == '.') {
         // Only "." and ".." may begin with a dot; ".x", "..x" and "..." may not.
-        if (count == 1) shape.kind = Kind::Dot;
-        else if (count == 2 && chars[1] == '.') shape.kind = Kind::DotDot;
-        else shape.kind = Kind::Refused;
+        if (count == 1)
+            shape.kind = Kind::Dot;
+        else if (count == 2 && chars[1] == '.')
+            shape.kind = Kind::DotDot;
+        else
+            shape.kind = Kind::Refused;
         return shape;
     }
     bool dotSeen = false;

@@ -10,8 +10,12 @@ namespace kestrin {
 
 // a to z as A to Z, every other byte as it is: how DOS upper-cases names and
 // the command tail, whatever the code page holds above 127.
-constexpr uint8_t asciiUpper(uint8_t c) { return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - ('a' - 'A')) : c; }
-constexpr char asciiUpper(char c) { return static_cast<char>(asciiUpper(static_cast<uint8_t>(c))); }
+constexpr uint8_t asciiUpper(uint8_t c) {
+    return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - ('a' - 'A')) : c;
+}
+constexpr char asciiUpper(char c) {
+    return static_cast<char>(asciiUpper(static_cast<uint8_t>(c)));
+}
 
 class Text {
 public:

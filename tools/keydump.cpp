@@ -20,9 +20,10 @@ using kestrin::KeyAction;
 
 const char* actionName(KeyAction a) {
     static const char* const names[] = {
-        "type",  "end of entry", "back-delete", "delete", "left", "right", "word left",
-        "word right", "home", "end", "cut", "erase line", "insert mode", "tab", "function-key bar",
-        "nothing", "break", "beep", "dropped",
+        "type",    "end of entry", "back-delete", "delete",  "left",
+        "right",   "word left",    "word right",  "home",    "end",
+        "cut",     "erase line",   "insert mode", "tab",     "function-key bar",
+        "nothing", "break",        "beep",        "dropped",
     };
     const auto i = static_cast<unsigned>(a);
     return i < sizeof names / sizeof names[0] ? names[i] : "?";
@@ -53,7 +54,8 @@ int main() {
     int ctrlD = 0;
     while (ctrlD < 2) {
         pollfd p{fd, POLLIN, 0};
-        const bool more = poll(&p, 1, count > 0 ? kestrin::posix::PosixKeyboard::escapeTimeoutMs : -1) > 0;
+        const bool more =
+            poll(&p, 1, count > 0 ? kestrin::posix::PosixKeyboard::escapeTimeoutMs : -1) > 0;
         if (more) {
             const ssize_t n = read(fd, buffer + count, sizeof buffer - count);
             if (n <= 0) break;
@@ -71,7 +73,8 @@ int main() {
                 std::printf("-> no key");
             }
             std::printf("\r\n");
-            ctrlD = d.status == kestrin::posix::DecodeStatus::key && d.key == 0x2004 ? ctrlD + 1 : 0;
+            ctrlD =
+                d.status == kestrin::posix::DecodeStatus::key && d.key == 0x2004 ? ctrlD + 1 : 0;
             for (std::size_t i = d.consumed; i < count; ++i) buffer[i - d.consumed] = buffer[i];
             count -= d.consumed;
         }

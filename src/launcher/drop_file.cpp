@@ -7,8 +7,10 @@ namespace {
 // Each line of the layout as one byte: a name, or the index of its fixed text.
 enum Line : uint8_t { Zero, Yes, No, Port, Place, Seconds, Minutes, Graphics, Player, Sysop };
 
-constexpr const char* fixedTexts[] = {"0", "Y", "N", "COM0:", "Nowhere, Special", "30000", "500", "GR"};
+constexpr const char* fixedTexts[] = {"0",     "Y",   "N", "COM0:", "Nowhere, Special",
+                                      "30000", "500", "GR"};
 
+// clang-format off
 constexpr Line layout[DropFileLines::count] = {
     Port,                                                    // 1 communications port: local
     Zero, Zero, Zero, Zero,                                  // 2-5
@@ -25,6 +27,7 @@ constexpr Line layout[DropFileLines::count] = {
     Zero, Zero, Zero, Zero, Zero, Zero, Zero, Zero,          // 37-44
     Zero, Zero, Zero, Zero, Zero, Zero, Zero, Zero,          // 45-52
 };
+// clang-format on
 
 // A line break or end-of-file mark inside a name would shift every later
 // line for the readers of the file, so those bytes are written as blanks.

@@ -16,7 +16,9 @@ constinit kestrin::Platform platform{pc.files, pc.stdio, pc.video, pc.keyboard, 
 // data its 3 KB of mostly zero bytes would lie in the .COM file itself.
 alignas(kestrin::Run) unsigned char runStorage[sizeof(kestrin::Run)];
 
-kestrin::Run& theRun() { return *std::launder(reinterpret_cast<kestrin::Run*>(runStorage)); }
+kestrin::Run& theRun() {
+    return *std::launder(reinterpret_cast<kestrin::Run*>(runStorage));
+}
 
 }  // namespace
 
@@ -29,7 +31,9 @@ extern "C" [[noreturn, gnu::regparm(0)]] void dosMain() {
     theRun().lifecycle.startProgram<kestrin::runLauncher>();
 }
 
-void dosDivideErrorTrap() { theRun().lifecycle.raiseFailure(kestrin::failure::divisionByZero); }
+void dosDivideErrorTrap() {
+    theRun().lifecycle.raiseFailure(kestrin::failure::divisionByZero);
+}
 
 // INTO pushes the offset after itself: inside the main routine's code the
 // failure is "Overflow", inside a service "Illegal function call".
@@ -38,5 +42,5 @@ void dosOverflowTrap(uint32_t ip) {
     uint32_t end = kestrin::dos::nearOffset(__launcher_end);
     bool inLauncher = ip > start && ip <= end;
     theRun().lifecycle.raiseFailure(inLauncher ? kestrin::failure::overflow
-                                          : kestrin::failure::illegalFunctionCall);
+                                               : kestrin::failure::illegalFunctionCall);
 }

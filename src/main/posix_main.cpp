@@ -61,7 +61,8 @@ CommandLine parseCommandLine(int& argc, char** argv) {
         if (answer == Action::UsageError) {
             result.error = "kestrin: unknown option " + printable(a) + " (see kestrin --help)\n";
         } else if (argc != 2) {
-            result.error = "kestrin: " + printable(a) + " takes no other arguments (see kestrin --help)\n";
+            result.error =
+                "kestrin: " + printable(a) + " takes no other arguments (see kestrin --help)\n";
             answer = Action::UsageError;
         }
         result.action = answer;

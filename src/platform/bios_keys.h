@@ -94,7 +94,10 @@ constexpr uint16_t cursorKey(CursorKey k, uint8_t modifiers) {
 
 // F1 to F12, alone or with Shift, Ctrl or Alt.
 constexpr uint16_t functionKey(unsigned n, uint8_t modifiers) {
-    const unsigned set = (modifiers & alt) ? 3 : (modifiers & ctrl) ? 2 : (modifiers & shift) ? 1 : 0;
+    const unsigned set = (modifiers & alt)     ? 3
+                         : (modifiers & ctrl)  ? 2
+                         : (modifiers & shift) ? 1
+                                               : 0;
     constexpr uint8_t low[] = {0x3B, 0x54, 0x5E, 0x68};   // F1 to F10
     constexpr uint8_t high[] = {0x85, 0x87, 0x89, 0x8B};  // F11, F12
     if (n >= 1 && n <= 10) return keyWord(static_cast<uint8_t>(low[set] + n - 1), 0);
@@ -157,11 +160,13 @@ struct NamedWord {
     uint16_t word;
 };
 
+// clang-format off
 inline constexpr NamedWord namedWords[] = {
     {"Enter", enter},       {"Esc", escape},       {"Tab", tab},        {"BS", backspace},
     {"Break", ctrlBreak},   {"lt", asciiKey('<')}, {"gt", asciiKey('>')}, {"S-Tab", shiftTab},
     {"C-Enter", ctrlEnter}, {"C-BS", ctrlBackspace}, {"C-2", ctrl2},    {"C-PrtSc", ctrlPrtSc},
 };
+// clang-format on
 
 inline constexpr const char* cursorNames[] = {"Up",  "Down", "Left", "Right", "Home",
                                               "End", "PgUp", "PgDn", "Ins",   "Del"};
@@ -188,7 +193,8 @@ constexpr int32_t wordOfName(const char* s, unsigned n) {
     if (const unsigned f = functionNumber(s, n)) return functionKey(f, modifiers);
     if (modifiers != shift)  // Shift alone makes no word of its own on the grey keys
         for (unsigned i = 0; i < sizeof cursorNames / sizeof cursorNames[0]; ++i)
-            if (sameName(s, n, cursorNames[i])) return cursorKey(static_cast<CursorKey>(i), modifiers);
+            if (sameName(s, n, cursorNames[i]))
+                return cursorKey(static_cast<CursorKey>(i), modifiers);
     if (n == 1 && modifiers == ctrl) {
         const uint8_t c = static_cast<uint8_t>(s[0]);
         const uint8_t letter = static_cast<uint8_t>(c | 0x20);

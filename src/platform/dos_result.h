@@ -8,7 +8,7 @@ namespace kestrin {
 
 // The critical error as DOS hands it to int 24h.
 struct CriticalError {
-    uint8_t code = 0;              // low byte of DI: 0 write-protect, 1 unknown unit, 2 not ready, ...
+    uint8_t code = 0;  // low byte of DI: 0 write-protect, 1 unknown unit, 2 not ready, ...
     bool characterDevice = false;  // bit 7 of AH set and the device is not a disk
     uint16_t extendedError = 0;    // 59h inside the handler: 32 sharing, 33 lock violation
 };

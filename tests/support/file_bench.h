@@ -47,7 +47,8 @@ struct Bench {
     FailureCode attempt(F&& f) {
         return attemptFileOperation(*run, f);
     }
-    FailureCode open(const std::string& name, uint16_t mode, int16_t length = -1, uint16_t channel = 1) {
+    FailureCode open(const std::string& name, uint16_t mode, int16_t length = -1,
+                     uint16_t channel = 1) {
         return attempt([&](FileChannels& f) { f.openFile(text(name), channel, length, mode); });
     }
     FailureCode openConfig() { return open("config.qdr", Record, 204); }
@@ -55,7 +56,8 @@ struct Bench {
     FailureCode read(std::string& into, int32_t record = 1, uint16_t length = 204) {
         uint8_t area[204];
         std::fill(std::begin(area), std::end(area), uint8_t{0xEE});
-        const FailureCode c = attempt([&](FileChannels& f) { f.readRecord(1, record, area, length); });
+        const FailureCode c =
+            attempt([&](FileChannels& f) { f.readRecord(1, record, area, length); });
         into.assign(reinterpret_cast<const char*>(area), length);
         return c;
     }
@@ -88,7 +90,8 @@ struct Bench {
     std::string opens() const {
         std::string s;
         for (const auto& r : pc.files.log) {
-            if (r.call == SimCall::Open) s += "open" + std::to_string(r.argument) + (r.result.ok() ? " " : "! ");
+            if (r.call == SimCall::Open)
+                s += "open" + std::to_string(r.argument) + (r.result.ok() ? " " : "! ");
             if (r.call == SimCall::Create) s += r.result.ok() ? "create " : "create! ";
             if (r.call == SimCall::Close) s += r.result.ok() ? "close " : "close! ";
         }

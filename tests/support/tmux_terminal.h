@@ -47,7 +47,9 @@ inline std::string shellQuote(const std::string& s) {
 
 #ifdef KESTRIN_PROGRAM
 // The native program under test, as a command for sh -c.
-inline std::string program() { return shellQuote(KESTRIN_PROGRAM); }
+inline std::string program() {
+    return shellQuote(KESTRIN_PROGRAM);
+}
 #endif
 
 inline std::string runCapture(const std::string& command) {
@@ -72,9 +74,11 @@ public:
         // the terminal, and the program in it, soon after.
         if (d) {
             const std::string watch = "while kill -0 " + std::to_string(::getpid()) +
-                                      " 2>/dev/null; do sleep 1; done; tmux -S " + shellQuote(dir_ + "/socket") +
-                                      " kill-server; rm -rf " + shellQuote(dir_);
-            std::system(("setsid sh -c " + shellQuote(watch) + " </dev/null >/dev/null 2>&1 &").c_str());
+                                      " 2>/dev/null; do sleep 1; done; tmux -S " +
+                                      shellQuote(dir_ + "/socket") + " kill-server; rm -rf " +
+                                      shellQuote(dir_);
+            std::system(
+                ("setsid sh -c " + shellQuote(watch) + " </dev/null >/dev/null 2>&1 &").c_str());
         }
     }
     ~TmuxTerminal() {
@@ -88,32 +92,36 @@ public:
     const std::string& scratch() const { return dir_; }
 
     // Runs command by sh -c in directory cwd, with LANG set to lang ("" for C).
-    void start(const std::string& command, const std::string& cwd, const std::string& lang = "C.UTF-8") {
+    void start(const std::string& command, const std::string& cwd,
+               const std::string& lang = "C.UTF-8") {
         const std::string status = dir_ + "/status";
-        const std::string script = "cd " + shellQuote(cwd) + " || exit; stty -g > " + shellQuote(dir_ + "/before") +
-                                   "; " + command + "; echo $? > " + shellQuote(status + ".tmp") + "; stty -g > " +
-                                   shellQuote(dir_ + "/after") + "; mv " + shellQuote(status + ".tmp") + " " +
-                                   shellQuote(status) + "; exec sleep 600";
+        const std::string script =
+            "cd " + shellQuote(cwd) + " || exit; stty -g > " + shellQuote(dir_ + "/before") + "; " +
+            command + "; echo $? > " + shellQuote(status + ".tmp") + "; stty -g > " +
+            shellQuote(dir_ + "/after") + "; mv " + shellQuote(status + ".tmp") + " " +
+            shellQuote(status) + "; exec sleep 600";
         std::string env = "env -u LC_ALL -u LC_CTYPE -u TMUX TERM=xterm-256color";
         env += lang.empty() ? " LANG=C" : " LANG=" + lang;
-        tmux("new-session -d -x " + std::to_string(columns_) + " -y " + std::to_string(rows_) + " " +
-             shellQuote(env + " sh -c " + shellQuote(script)));
+        tmux("new-session -d -x " + std::to_string(columns_) + " -y " + std::to_string(rows_) +
+             " " + shellQuote(env + " sh -c " + shellQuote(script)));
     }
 
     // An interactive shell with job control and no line editing in directory
     // cwd; returns once its first prompt ("$ ") is up.
     void startShell(const std::string& cwd, const std::string& lang = "C.UTF-8") {
         const std::string status = dir_ + "/status";
-        const std::string atPrompt = "s=$?; stty -g > " + shellQuote(dir_ + "/after") + "; echo $s > " +
-                                     shellQuote(status + ".tmp") + "; mv " + shellQuote(status + ".tmp") + " " +
-                                     shellQuote(status);
-        std::string env = "env -u LC_ALL -u LC_CTYPE -u TMUX -u ENV -u BASH_ENV TERM=xterm-256color HISTFILE=/dev/null";
+        const std::string atPrompt = "s=$?; stty -g > " + shellQuote(dir_ + "/after") +
+                                     "; echo $s > " + shellQuote(status + ".tmp") + "; mv " +
+                                     shellQuote(status + ".tmp") + " " + shellQuote(status);
+        std::string env =
+            "env -u LC_ALL -u LC_CTYPE -u TMUX -u ENV -u BASH_ENV TERM=xterm-256color "
+            "HISTFILE=/dev/null";
         env += lang.empty() ? " LANG=C" : " LANG=" + lang;
         env += " PS1='$ ' PROMPT_COMMAND=" + shellQuote(atPrompt);
-        const std::string script =
-            "cd " + shellQuote(cwd) + " || exit; exec " + env + " bash --norc --noprofile --noediting -i";
-        tmux("new-session -d -x " + std::to_string(columns_) + " -y " + std::to_string(rows_) + " " +
-             shellQuote(script));
+        const std::string script = "cd " + shellQuote(cwd) + " || exit; exec " + env +
+                                   " bash --norc --noprofile --noediting -i";
+        tmux("new-session -d -x " + std::to_string(columns_) + " -y " + std::to_string(rows_) +
+             " " + shellQuote(script));
         waitExit();
         ::rename((dir_ + "/after").c_str(), (dir_ + "/before").c_str());
         ::unlink(status.c_str());
@@ -173,21 +181,25 @@ public:
         return ready();
     }
     bool waitForText(const std::string& s, int milliseconds = 10000) {
-        return waitFor([&] {
-            for (const auto& r : screen())
-                if (r.find(s) != std::string::npos) return true;
-            return false;
-        }, milliseconds);
+        return waitFor(
+            [&] {
+                for (const auto& r : screen())
+                    if (r.find(s) != std::string::npos) return true;
+                return false;
+            },
+            milliseconds);
     }
     bool waitExit(int milliseconds = 10000) {
-        return waitFor([&] { return ::access((dir_ + "/status").c_str(), F_OK) == 0; }, milliseconds);
+        return waitFor([&] { return ::access((dir_ + "/status").c_str(), F_OK) == 0; },
+                       milliseconds);
     }
     int exitStatus() { return std::atoi(readWholeFile(dir_ + "/status").c_str()); }
     std::string modesBefore() { return readWholeFile(dir_ + "/before"); }
     std::string modesAfter() { return readWholeFile(dir_ + "/after"); }
 
     std::string tmux(const std::string& args) {
-        return runCapture("tmux -S " + shellQuote(dir_ + "/socket") + " -f /dev/null " + args + " 2>/dev/null");
+        return runCapture("tmux -S " + shellQuote(dir_ + "/socket") + " -f /dev/null " + args +
+                          " 2>/dev/null");
     }
 
 private:

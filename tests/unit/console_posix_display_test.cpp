@@ -1,8 +1,8 @@
 // The POSIX display's bytes: what present() sends for the console's
 // operations, one write() each, with the fixed sequences and nothing else.
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <memory>
@@ -103,7 +103,7 @@ TEST(PosixDisplaySize, Rule) {
         int columns, rows;
     } cases[] = {
         {80, 25, 80, 25}, {80, 24, 80, 24}, {79, 25, 40, 25}, {200, 60, 80, 50}, {80, 49, 80, 43},
-        {80, 43, 80, 43}, {80, 42, 80, 25}, {40, 10, 40, 10}, {20, 5, 40, 5},   {80, 1, 80, 2},
+        {80, 43, 80, 43}, {80, 42, 80, 25}, {40, 10, 40, 10}, {20, 5, 40, 5},    {80, 1, 80, 2},
     };
     for (const Case& c : cases) {
         uint8_t columns = 0, rows = 0;
@@ -178,7 +178,8 @@ TEST(PosixDisplayOutput, EveryByteAsItsCp437Glyph) {
             EXPECT_NE(out.find("\xe2\x98\xba"), std::string::npos);  // 1: the smiling face
             EXPECT_NE(out.find("\xe2\x8c\x82"), std::string::npos);  // 127: the house
         } else {
-            for (char c : out) EXPECT_LT(static_cast<uint8_t>(c), 128) << int(static_cast<uint8_t>(c));
+            for (char c : out)
+                EXPECT_LT(static_cast<uint8_t>(c), 128) << int(static_cast<uint8_t>(c));
         }
     }
 }
@@ -223,8 +224,9 @@ TEST(PosixDisplayOutput, CellsBeyondASmallerTerminalAreClipped) {
 
 TEST(PosixDisplayOutput, Cp437ReverseOfEveryGlyph) {
     for (int b = 1; b < 256; ++b)
-        EXPECT_EQ(posix::cp437FromCodePoint(posix::cp437CodePoint(static_cast<uint8_t>(b))), b) << b;
-    EXPECT_EQ(posix::cp437FromCodePoint(0xE9), 130);  // é
+        EXPECT_EQ(posix::cp437FromCodePoint(posix::cp437CodePoint(static_cast<uint8_t>(b))), b)
+            << b;
+    EXPECT_EQ(posix::cp437FromCodePoint(0xE9), 130);   // é
     EXPECT_EQ(posix::cp437FromCodePoint(0x20AC), -1);  // the euro sign has none
 }
 

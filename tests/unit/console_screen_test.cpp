@@ -154,7 +154,8 @@ TEST(ConsoleBar, FieldsOfEightColumns) {
         EXPECT_EQ(t->pc.display.cursorRow(), 1);
         EXPECT_EQ(t->pc.display.cursorColumn(), 5);
     }
-    EXPECT_EQ(t80.screen()[24], "1       2       3       4       5       6       7       8       9       10");
+    EXPECT_EQ(t80.screen()[24],
+              "1       2       3       4       5       6       7       8       9       10");
     EXPECT_EQ(t40.screen()[24], "1       2       3       4       5");
 }
 
@@ -321,7 +322,8 @@ TEST(ConsoleRedirection, WhereBytesGo) {
         {true, false, true, true, false},   {true, true, true, false, false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.outRedirected) + std::to_string(c.inRedirected) + std::to_string(c.editing));
+        SCOPED_TRACE(std::to_string(c.outRedirected) + std::to_string(c.inRedirected) +
+                     std::to_string(c.editing));
         SimConsole t;
         t.pc.stdio.outputRedirected = c.outRedirected;
         t.pc.stdio.inputRedirected = c.inRedirected;
@@ -531,7 +533,8 @@ TEST(ConsolePutText, OnePassEqualsByteByByte) {
         a.console().clearScreen();
         b.console().clearScreen();
         const uint8_t row = static_cast<uint8_t>(1 + next(24));
-        const uint8_t column = static_cast<uint8_t>(1 + next(width + 1));  // width + 1: wrap pending
+        const uint8_t column =
+            static_cast<uint8_t>(1 + next(width + 1));  // width + 1: wrap pending
         for (test::SimConsole* t : {&a, &b}) {
             t->console().putCursorBack({row, column});
         }

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "../support/screen_rows.h"
 #include "../support/texts.h"
 #include "../support/tmux_terminal.h"
-#include "../support/screen_rows.h"
 #include "platform/sim/sim_pc.h"
 
 namespace kestrin {
@@ -29,7 +29,8 @@ SimScreen simRun(uint8_t columns, uint8_t rows, const std::string& name) {
     sim::SimPc pc(columns, rows);
     pc.display.fixedSize = true;  // as a terminal is
     pc.stdio.input = name + "\r";
-    for (char c : name) pc.keyboard.keys.push_back({static_cast<uint16_t>(static_cast<uint8_t>(c)), true});
+    for (char c : name)
+        pc.keyboard.keys.push_back({static_cast<uint16_t>(static_cast<uint8_t>(c)), true});
     pc.keyboard.keys.push_back({0x1C0D, true});
     pc.run();
     SimScreen s;
@@ -44,8 +45,8 @@ TEST(ConsoleTerminal, DialogueScreenEqualsTheSims) {
         int terminalColumns, terminalRows;
         uint8_t columns, rows;  // the display the size rule gives
     } cases[] = {
-        {80, 25, 80, 25}, {80, 24, 80, 24}, {100, 30, 80, 25}, {60, 25, 40, 25}, {132, 52, 80, 50},
-        {30, 20, 40, 20},  // narrower than the display: clipped, never wrapped
+        {80, 25, 80, 25},  {80, 24, 80, 24}, {100, 30, 80, 25}, {60, 25, 40, 25},
+        {132, 52, 80, 50}, {30, 20, 40, 20},  // narrower than the display: clipped, never wrapped
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.terminalColumns) + "x" + std::to_string(c.terminalRows));
@@ -83,8 +84,10 @@ TEST(ConsoleTerminal, ResizeRedrawsFromTheShadow) {
     term.resize(30, 20);
     EXPECT_TRUE(term.waitFor([&] {
         auto s = term.screen();
-        return s[0] == banner.substr(0, 30) && s[1].empty() && s[2] == prompt.substr(0, 30) && s[3].empty();
-    })) << term.screen()[0] << "|" << term.screen()[2] << "|" << term.screen()[3];
+        return s[0] == banner.substr(0, 30) && s[1].empty() && s[2] == prompt.substr(0, 30) &&
+               s[3].empty();
+    })) << term.screen()[0]
+        << "|" << term.screen()[2] << "|" << term.screen()[3];
     term.resize(80, 25);
     EXPECT_TRUE(term.waitFor([&] {
         auto s = term.screen();
@@ -110,13 +113,16 @@ TEST(ConsoleTerminal, AsciiTerminalGetsPlainCharacters) {
 TEST(ConsoleTerminal, RedirectedOutputStaysOffTheDisplay) {
     TmuxTerminal term(80, 25);
     term.start(program() + " > out.txt", term.scratch());
-    ASSERT_TRUE(term.waitFor([&] { return test::readWholeFile(term.scratch() + "/out.txt").find("game?") != std::string::npos; }));
+    ASSERT_TRUE(term.waitFor([&] {
+        return test::readWholeFile(term.scratch() + "/out.txt").find("game?") != std::string::npos;
+    }));
     for (const auto& row : term.screen()) EXPECT_EQ(row, "");  // cleared, and nothing shown
     term.type("Ace");
     term.key("Enter");
     ASSERT_TRUE(term.waitExit());
     const std::string out = test::readWholeFile(term.scratch() + "/out.txt");
-    EXPECT_EQ(out.substr(0, banner.size() + 4 + prompt.size() + 2), banner + "\r\n\r\n" + prompt + "? ");
+    EXPECT_EQ(out.substr(0, banner.size() + 4 + prompt.size() + 2),
+              banner + "\r\n\r\n" + prompt + "? ");
     for (const auto& row : term.screen()) {
         EXPECT_EQ(row.find("KESTRIN"), std::string::npos);
         EXPECT_EQ(row.find(prompt), std::string::npos);
@@ -128,11 +134,12 @@ TEST(ConsoleTerminal, RedirectedOutputStaysOffTheDisplay) {
 TEST(ConsoleTerminal, NoTerminalAtAll) {
     TmuxTerminal scratch(80, 25);  // only for its directory
     const std::string dir = scratch.scratch();
-    const int rc = std::system(("cd " + test::shellQuote(dir) + " && printf 'Ace\\n' | setsid " + program() +
-                                " > out.txt 2> err.txt")
+    const int rc = std::system(("cd " + test::shellQuote(dir) + " && printf 'Ace\\n' | setsid " +
+                                program() + " > out.txt 2> err.txt")
                                    .c_str());
     EXPECT_EQ(rc, 0);
-    EXPECT_EQ(test::readWholeFile(dir + "/out.txt").substr(0, banner.size() + 4), banner + "\r\n\r\n");
+    EXPECT_EQ(test::readWholeFile(dir + "/out.txt").substr(0, banner.size() + 4),
+              banner + "\r\n\r\n");
     EXPECT_EQ(test::readWholeFile(dir + "/err.txt"), "");
 }
 

@@ -35,23 +35,33 @@ const std::string oldDrop = "old drop file\r\n";
 class RecordingFiles final : public FileSystem {
 public:
     explicit RecordingFiles(sim::SimFiles& disk) : disk_(disk) {}
-    DosResult openHandle(const char* n, uint8_t a) override { return note(disk_.openHandle(n, a), n); }
-    DosResult createFile(const char* n, uint16_t a) override { return note(disk_.createFile(n, a), n); }
+    DosResult openHandle(const char* n, uint8_t a) override {
+        return note(disk_.openHandle(n, a), n);
+    }
+    DosResult createFile(const char* n, uint16_t a) override {
+        return note(disk_.createFile(n, a), n);
+    }
     DosResult closeHandle(uint16_t h) override { return disk_.closeHandle(h); }
     DosResult seekAbsolute(uint16_t h, uint32_t o) override { return disk_.seekAbsolute(h, o); }
-    DosResult readHandle(uint16_t h, void* b, uint16_t c) override { return disk_.readHandle(h, b, c); }
+    DosResult readHandle(uint16_t h, void* b, uint16_t c) override {
+        return disk_.readHandle(h, b, c);
+    }
     DosResult writeHandle(uint16_t h, const void* b, uint16_t c) override {
         DosResult r = disk_.writeHandle(h, b, c);
         if (h == dropHandle && r.ok()) {
-            if (c == 0) truncated = true;
-            else written.append(static_cast<const char*>(b), r.value);
+            if (c == 0)
+                truncated = true;
+            else
+                written.append(static_cast<const char*>(b), r.value);
         }
         return r;
     }
     uint16_t extendedError() override { return disk_.extendedError(); }
     void resetDisks() override { disk_.resetDisks(); }
     uint8_t currentDrive() override { return disk_.currentDrive(); }
-    DosResult currentDirectory(uint8_t d, char (&p)[64]) override { return disk_.currentDirectory(d, p); }
+    DosResult currentDirectory(uint8_t d, char (&p)[64]) override {
+        return disk_.currentDirectory(d, p);
+    }
 
     uint16_t dropHandle = 0xFFFF;
     bool truncated = false;
@@ -95,7 +105,8 @@ Outcome runOnce(const std::string& player, const Injection* injection) {
     pc.stdio.input = player + "\r";
     if (injection) {
         if (injection->nth > 0)
-            pc.files.failCall(injection->call, injection->nth, injection->result, injection->extended);
+            pc.files.failCall(injection->call, injection->nth, injection->result,
+                              injection->extended);
         pc.files.drives['C'].freeBytes = injection->freeBytes;
     }
     RecordingFiles recorder(pc.files);
@@ -179,7 +190,8 @@ void sweep(const std::string& player, SweepFigures& figures) {
     ASSERT_EQ(reference.status, 0);
     ASSERT_TRUE(reference.truncated);
     const std::string fresh = reference.drop;
-    ASSERT_EQ(fresh.size(), 179 + 2 * std::min<std::size_t>(player.size(), 252) + 9);  // a field holds 252 bytes
+    ASSERT_EQ(fresh.size(),
+              179 + 2 * std::min<std::size_t>(player.size(), 252) + 9);  // a field holds 252 bytes
 
     std::vector<Injection> injections;
     std::map<SimCall, unsigned> nth;
@@ -200,16 +212,17 @@ void sweep(const std::string& player, SweepFigures& figures) {
     }
 
     const std::set<std::string> texts = knownTexts();
-    const std::regex reportLine("\r\n(.*) in module KESTRIN  at address [0-9A-F]{4}:[0-9A-F]{4}\r\n");
+    const std::regex reportLine(
+        "\r\n(.*) in module KESTRIN  at address [0-9A-F]{4}:[0-9A-F]{4}\r\n");
     for (const Injection& injection : injections) {
         const Outcome o = runOnce(player, &injection);
         ++figures.runs;
-        const std::string where = "call " + std::to_string(int(injection.call)) + " #" +
-                                  std::to_string(injection.nth) + " error " +
-                                  std::to_string(injection.result.error) +
-                                  (injection.result.critical
-                                       ? " critical " + std::to_string(injection.result.criticalError.code)
-                                       : "");
+        const std::string where =
+            "call " + std::to_string(int(injection.call)) + " #" + std::to_string(injection.nth) +
+            " error " + std::to_string(injection.result.error) +
+            (injection.result.critical
+                 ? " critical " + std::to_string(injection.result.criticalError.code)
+                 : "");
         EXPECT_EQ(o.openHandles, 0u) << where;
 
         std::vector<std::string> reports;
@@ -242,7 +255,8 @@ void sweep(const std::string& player, SweepFigures& figures) {
             EXPECT_EQ(reports.size(), 1u) << where << ": drop file " << state;
             EXPECT_NE(o.status, 0) << where << ": drop file " << state;
         }
-        figures.outcomes[(reports.empty() ? std::string("no failure") : reports[0]) + " / " + state]++;
+        figures
+            .outcomes[(reports.empty() ? std::string("no failure") : reports[0]) + " / " + state]++;
     }
 }
 

@@ -89,14 +89,17 @@ TEST(FileRecord, ReadRecordRules) {
         Bench b;
         ASSERT_EQ(b.openConfig(), 0);
         uint8_t area[205] = {};
-        EXPECT_EQ(b.attempt([&](FileChannels& f) { f.readRecord(1, c.record, area, c.length); }), c.expected)
+        EXPECT_EQ(b.attempt([&](FileChannels& f) { f.readRecord(1, c.record, area, c.length); }),
+                  c.expected)
             << c.what;
     }
     Bench b;
     uint8_t area[204];
-    EXPECT_EQ(b.attempt([&](FileChannels& f) { f.readRecord(1, 1, area, 204); }), failure::badFileNameOrNumber);
+    EXPECT_EQ(b.attempt([&](FileChannels& f) { f.readRecord(1, 1, area, 204); }),
+              failure::badFileNameOrNumber);
     ASSERT_EQ(b.openDrop(), 0);
-    EXPECT_EQ(b.attempt([&](FileChannels& f) { f.readRecord(1, 1, area, 204); }), failure::badFileMode);
+    EXPECT_EQ(b.attempt([&](FileChannels& f) { f.readRecord(1, 1, area, 204); }),
+              failure::badFileMode);
 }
 
 // ---- the drop file ----------------------------------------------------------
@@ -116,7 +119,8 @@ TEST(FileOutput, OldContentsStayUntilTheFirstFlushThenAreReplaced) {
     EXPECT_TRUE(b.calls(SimCall::Write).empty());
     ASSERT_EQ(b.closeAll(), 0);
     EXPECT_EQ(b.bytes(dropPath), expected);
-    EXPECT_EQ(b.pc.files.writeCounts(), (std::vector<uint32_t>{0, static_cast<uint32_t>(expected.size())}));
+    EXPECT_EQ(b.pc.files.writeCounts(),
+              (std::vector<uint32_t>{0, static_cast<uint32_t>(expected.size())}));
     EXPECT_EQ(b.opens(), "open1 close ");
 }
 
@@ -127,8 +131,10 @@ TEST(FileOutput, BufferOf512AndWhenEachWriteHappens) {
         std::vector<uint32_t> writesAfterClose;
     } cases[] = {
         {{std::string(510, 'a').substr(0, 255), std::string(255, 'b')}, {}, {0, 514}},
-        {{std::string(255, 'a'), std::string(253, 'b')}, {}, {0, 512}},          // exactly 512
-        {{std::string(255, 'a'), std::string(254, 'b')}, {0, 512}, {0, 512, 1}},  // 513: the line feed waits
+        {{std::string(255, 'a'), std::string(253, 'b')}, {}, {0, 512}},  // exactly 512
+        {{std::string(255, 'a'), std::string(254, 'b')},
+         {0, 512},
+         {0, 512, 1}},  // 513: the line feed waits
         {{"", ""}, {}, {0, 4}},
     };
     // 257 + 257 = 514 does not fit: the first case's second line forces a flush.
@@ -176,16 +182,20 @@ TEST(FileOutput, OpenRules) {
         {"length -2", "C:\\BBS\\Door.Sys", 1, -2, Output, failure::illegalFunctionCall},
         {"missing folder", "C:\\NOSUCH\\Door.Sys", 1, -1, Output, failure::pathNotFound},
         {"missing folder, record", "C:\\NOSUCH\\X", 1, -1, Record, failure::pathNotFound},
-        {"drive without a current directory", "Q:Door.Sys", 1, -1, Output, failure::deviceUnavailable},
+        {"drive without a current directory", "Q:Door.Sys", 1, -1, Output,
+         failure::deviceUnavailable},
         {"no such drive, rooted", "Q:\\Door.Sys", 1, -1, Output, failure::pathNotFound},
         {"prefix C:\\DOORS", "C:\\DOORSDoor.Sys", 1, -1, Output, failure::badFileName},
-        {"a buffer larger than a slot's", "C:\\BBS\\Door.Sys", 1, 513, Output, failure::outOfMemory},
+        {"a buffer larger than a slot's", "C:\\BBS\\Door.Sys", 1, 513, Output,
+         failure::outOfMemory},
         {"mode 3", "C:\\BBS\\Door.Sys", 1, -1, 3, failure::badFileMode},
     };
     for (const auto& c : cases) {
         Bench b;
         EXPECT_EQ(b.open(c.name, c.mode, c.length, c.channel), c.expected) << c.what;
-        if (c.expected == 0) { EXPECT_EQ(b.closeAll(), 0); }
+        if (c.expected == 0) {
+            EXPECT_EQ(b.closeAll(), 0);
+        }
         EXPECT_EQ(b.pc.files.openHandleCount(), 0u) << c.what;  // the termination closed everything
     }
 }
@@ -195,10 +205,8 @@ TEST(FileOutput, PrefixWithoutBackslashAndDeviceNamesWithoutColon) {
         std::string prefix;
         std::string file;
     } cases[] = {
-        {"C:\\BBS", "C:\\BBSDOOR.SYS"},
-        {"", "C:\\GAMES\\DOOR.SYS"},
-        {"C:\\BBS\\CON", "C:\\BBS\\CONDOOR.SYS"},
-        {"LPT1", "C:\\GAMES\\LPT1DOOR.SYS"},
+        {"C:\\BBS", "C:\\BBSDOOR.SYS"},           {"", "C:\\GAMES\\DOOR.SYS"},
+        {"C:\\BBS\\CON", "C:\\BBS\\CONDOOR.SYS"}, {"LPT1", "C:\\GAMES\\LPT1DOOR.SYS"},
         {"SCRN\\", "C:\\GAMES\\SCRN\\DOOR.SYS"},
     };
     for (const auto& c : cases) {
@@ -231,7 +239,8 @@ TEST(FileOutput, FullTableIsOutOfMemoryAndKeepsNoHandle) {
         ASSERT_EQ(b.open("config.qdr", Record, 204, ch), 0) << ch;
     EXPECT_EQ(b.open("config.qdr", Record, 204, 9), failure::outOfMemory);
     EXPECT_EQ(b.pc.files.openHandleCount(), 0u);
-    EXPECT_EQ(b.calls(SimCall::Close).size(), FileChannels::tableSize + 2);  // 1 after the create, 1 refused slot
+    EXPECT_EQ(b.calls(SimCall::Close).size(),
+              FileChannels::tableSize + 2);  // 1 after the create, 1 refused slot
 }
 
 TEST(FileOutput, CloseAllWithNothingOpenAndTheInterruptionHold) {
@@ -254,9 +263,11 @@ TEST(FileOutput, CloseAllWithNothingOpenAndTheInterruptionHold) {
 
 TEST(FileOutput, WriteLineRules) {
     Bench b;
-    EXPECT_EQ(b.attempt([](FileChannels& f) { f.writeLine(0, Text("x")); }), failure::badFileNameOrNumber);
+    EXPECT_EQ(b.attempt([](FileChannels& f) { f.writeLine(0, Text("x")); }),
+              failure::badFileNameOrNumber);
     Bench c;
-    EXPECT_EQ(c.attempt([](FileChannels& f) { f.writeLine(256, Text("x")); }), failure::badFileNameOrNumber);
+    EXPECT_EQ(c.attempt([](FileChannels& f) { f.writeLine(256, Text("x")); }),
+              failure::badFileNameOrNumber);
     Bench d;
     EXPECT_EQ(d.line("x"), failure::badFileNameOrNumber);
     Bench e;  // a record file is never written
@@ -293,6 +304,7 @@ TEST(FileDevices, EveryPrefixInUpperAndLowerCase) {
         std::string prefix;
         FailureCode expected;
     } cases[] = {
+        // clang-format off
         {"KYBD:", failure::badFileMode},  {"kybd:", failure::badFileMode},
         {"SCRN:", 0},                     {"scrn:", 0},
         {"CONS:", 0},                     {"Cons:", 0},
@@ -304,6 +316,7 @@ TEST(FileDevices, EveryPrefixInUpperAndLowerCase) {
         {"PIPE:", failure::deviceUnavailable}, {"pipe:", failure::deviceUnavailable},
         {"SCRN:C:\\NOSUCH\\", 0},  // the text after the colon is the device's, not a path
     };
+    // clang-format on
     for (const auto& c : cases) {
         Bench b;
         EXPECT_EQ(b.open(c.prefix + "Door.Sys", Output), c.expected) << c.prefix;
@@ -327,7 +340,8 @@ TEST(FileDevices, ScreenShowsEachLineAsShowLineDoes) {
     Bench ref;
     for (const auto& l : lines) ref.run->console.showLine(test::text(l));
     EXPECT_EQ(b.pc.stdio.output, ref.pc.stdio.output);
-    for (int row = 1; row <= 25; ++row) EXPECT_EQ(b.pc.display.rowText(row), ref.pc.display.rowText(row));
+    for (int row = 1; row <= 25; ++row)
+        EXPECT_EQ(b.pc.display.rowText(row), ref.pc.display.rowText(row));
     EXPECT_FALSE(b.pc.stdio.output.empty());
 }
 
@@ -335,10 +349,15 @@ TEST(FileDevices, ConsoleSendsEveryByteButFFThenCarriageReturnLineFeed) {
     Bench b;
     ASSERT_EQ(b.open("cons:Door.Sys", Output), 0);
     EXPECT_EQ(b.run->files.channel(1)->width, 255);
-    ASSERT_EQ(b.line(std::string("A\xff\0\x1a" "B", 5)), 0);
+    ASSERT_EQ(b.line(std::string("A\xff\0\x1a"
+                                 "B",
+                                 5)),
+              0);
     ASSERT_EQ(b.line(""), 0);
     ASSERT_EQ(b.closeAll(), 0);
-    EXPECT_EQ(b.pc.stdio.output, std::string("A\0\x1a" "B\r\n\r\n", 8));
+    EXPECT_EQ(b.pc.stdio.output, std::string("A\0\x1a"
+                                             "B\r\n\r\n",
+                                             8));
     EXPECT_EQ(b.run->files.channel(1), nullptr);
 }
 

@@ -15,7 +15,9 @@ namespace {
 
 using namespace test;
 
-DosResult err(uint16_t e) { return DosResult::failed(e); }
+DosResult err(uint16_t e) {
+    return DosResult::failed(e);
+}
 
 // ---- DOS errors of the opens --------------------------------------------------
 
@@ -28,21 +30,27 @@ TEST(FileOpenErrors, TheTable) {
         std::string opens;
     } cases[] = {
         // The drop file, missing unless the row makes it.
-        {"reopen after create: 2", Output, [](Bench& b) { b.pc.files.failCall(SimCall::Open, 2, err(2)); },
-         failure::fileNotFound, "open1! create close open1! "},
-        {"reopen: 5, extended 5", Output, [](Bench& b) { b.pc.files.failCall(SimCall::Open, 2, err(5)); },
+        {"reopen after create: 2", Output,
+         [](Bench& b) { b.pc.files.failCall(SimCall::Open, 2, err(2)); }, failure::fileNotFound,
+         "open1! create close open1! "},
+        {"reopen: 5, extended 5", Output,
+         [](Bench& b) { b.pc.files.failCall(SimCall::Open, 2, err(5)); },
          failure::pathFileAccessError, "open1! create close open1! "},
-        {"reopen: 5, sharing", Output, [](Bench& b) { b.pc.files.failCall(SimCall::Open, 2, err(5), 32); },
+        {"reopen: 5, sharing", Output,
+         [](Bench& b) { b.pc.files.failCall(SimCall::Open, 2, err(5), 32); },
          failure::permissionDenied, "open1! create close open1! "},
-        {"reopen: 5, lock", Output, [](Bench& b) { b.pc.files.failCall(SimCall::Open, 2, err(5), 33); },
+        {"reopen: 5, lock", Output,
+         [](Bench& b) { b.pc.files.failCall(SimCall::Open, 2, err(5), 33); },
          failure::permissionDenied, "open1! create close open1! "},
         {"reopen: 4", Output, [](Bench& b) { b.pc.files.failCall(SimCall::Open, 2, err(4)); },
          failure::tooManyFiles, "open1! create close open1! "},
         {"reopen: 3", Output, [](Bench& b) { b.pc.files.failCall(SimCall::Open, 2, err(3)); },
          failure::tooManyFiles, "open1! create close open1! "},
-        {"create: 5, extended 82", Output, [](Bench& b) { b.pc.files.failCall(SimCall::Create, 1, err(5), 82); },
+        {"create: 5, extended 82", Output,
+         [](Bench& b) { b.pc.files.failCall(SimCall::Create, 1, err(5), 82); },
          failure::tooManyFiles, "open1! create! "},
-        {"create: 5, extended 5", Output, [](Bench& b) { b.pc.files.failCall(SimCall::Create, 1, err(5)); },
+        {"create: 5, extended 5", Output,
+         [](Bench& b) { b.pc.files.failCall(SimCall::Create, 1, err(5)); },
          failure::pathFileAccessError, "open1! create! "},
         {"create: 2", Output, [](Bench& b) { b.pc.files.failCall(SimCall::Create, 1, err(2)); },
          failure::fileNotFound, "open1! create! "},
@@ -51,41 +59,59 @@ TEST(FileOpenErrors, TheTable) {
         {"create: no free handle", Output, [](Bench& b) { b.pc.files.handleLimit = 0; },
          failure::tooManyFiles, "open1! create! "},
         {"open: no free handle", Output,
-         [](Bench& b) { b.pc.files.files[dropPath] = {"old"}; b.pc.files.handleLimit = 0; },
+         [](Bench& b) {
+             b.pc.files.files[dropPath] = {"old"};
+             b.pc.files.handleLimit = 0;
+         },
          failure::tooManyFiles, "open1! "},
-        {"open: read-only drop file", Output, [](Bench& b) { b.pc.files.files[dropPath] = {"old", true}; },
+        {"open: read-only drop file", Output,
+         [](Bench& b) {
+             b.pc.files.files[dropPath] = {"old", true};
+         },
          failure::pathFileAccessError, "open1! "},
         {"open: shared by another program", Output,
-         [](Bench& b) { b.pc.files.files[dropPath] = {"old", false, true}; }, failure::permissionDenied, "open1! "},
+         [](Bench& b) {
+             b.pc.files.files[dropPath] = {"old", false, true};
+         },
+         failure::permissionDenied, "open1! "},
         {"open: 12", Output, [](Bench& b) { b.pc.files.failCall(SimCall::Open, 1, err(12)); },
          failure::tooManyFiles, "open1! "},
-        {"close after create: 6", Output, [](Bench& b) { b.pc.files.failCall(SimCall::Close, 1, err(6)); },
+        {"close after create: 6", Output,
+         [](Bench& b) { b.pc.files.failCall(SimCall::Close, 1, err(6)); },
          failure::pathFileAccessError, "open1! create close! "},
         {"close after create: sharing", Output,
-         [](Bench& b) { b.pc.files.failCall(SimCall::Close, 1, err(5), 32); }, failure::permissionDenied,
-         "open1! create close! "},
+         [](Bench& b) { b.pc.files.failCall(SimCall::Close, 1, err(5), 32); },
+         failure::permissionDenied, "open1! create close! "},
 
         // The configuration file.
         {"reopen: 2", Record, [](Bench& b) { b.pc.files.failCall(SimCall::Open, 2, err(2)); },
          failure::fileNotFound, "open2! create close open2! "},
-        {"reopen: 5 lowers the access", Record, [](Bench& b) { b.pc.files.failCall(SimCall::Open, 2, err(5)); },
-         0, "open2! create close open2! open1 "},
+        {"reopen: 5 lowers the access", Record,
+         [](Bench& b) { b.pc.files.failCall(SimCall::Open, 2, err(5)); }, 0,
+         "open2! create close open2! open1 "},
         {"reopen: 4", Record, [](Bench& b) { b.pc.files.failCall(SimCall::Open, 2, err(4)); },
          failure::pathFileAccessError, "open2! create close open2! "},
-        {"create: 5, extended 82", Record, [](Bench& b) { b.pc.files.failCall(SimCall::Create, 1, err(5), 82); },
+        {"create: 5, extended 82", Record,
+         [](Bench& b) { b.pc.files.failCall(SimCall::Create, 1, err(5), 82); },
          failure::tooManyFiles, "open2! create! "},
-        {"create: 5, extended 5", Record, [](Bench& b) { b.pc.files.failCall(SimCall::Create, 1, err(5)); },
+        {"create: 5, extended 5", Record,
+         [](Bench& b) { b.pc.files.failCall(SimCall::Create, 1, err(5)); },
          failure::pathFileAccessError, "open2! create! "},
         {"create: 2", Record, [](Bench& b) { b.pc.files.failCall(SimCall::Create, 1, err(2)); },
          failure::fileNotFound, "open2! create! "},
         {"create: no free handle", Record, [](Bench& b) { b.pc.files.handleLimit = 0; },
          failure::pathFileAccessError, "open2! create! "},
         {"open: no free handle", Record,
-         [](Bench& b) { b.pc.files.files[configPath] = {"x"}; b.pc.files.handleLimit = 0; },
+         [](Bench& b) {
+             b.pc.files.files[configPath] = {"x"};
+             b.pc.files.handleLimit = 0;
+         },
          failure::pathFileAccessError, "open2! "},
         {"open: shared by another program", Record,
-         [](Bench& b) { b.pc.files.files[configPath] = {"x", false, true}; }, failure::permissionDenied,
-         "open2! open1! open0! "},
+         [](Bench& b) {
+             b.pc.files.files[configPath] = {"x", false, true};
+         },
+         failure::permissionDenied, "open2! open1! open0! "},
         {"open: 5 at every access", Record,
          [](Bench& b) {
              b.pc.files.files[configPath] = {"x"};
@@ -100,7 +126,9 @@ TEST(FileOpenErrors, TheTable) {
         c.setUp(b);
         EXPECT_EQ(c.mode == Output ? b.openDrop() : b.openConfig(), c.expected) << c.what;
         EXPECT_EQ(b.opens(), c.opens) << c.what;
-        if (c.expected == 0) { EXPECT_EQ(b.closeAll(), 0); }
+        if (c.expected == 0) {
+            EXPECT_EQ(b.closeAll(), 0);
+        }
         EXPECT_EQ(b.pc.files.openHandleCount(), 0u) << c.what;
         EXPECT_EQ(b.run->files.channel(1), nullptr) << c.what;
     }
@@ -113,13 +141,19 @@ TEST(FileOpenErrors, BeforeDos3ThereIsNoExtendedError) {
         std::function<void(Bench&)> setUp;
         FailureCode expected;
     } cases[] = {
-        {"create refused with 5", Output, [](Bench& b) { b.pc.files.failCall(SimCall::Create, 1, err(5), 82); },
+        {"create refused with 5", Output,
+         [](Bench& b) { b.pc.files.failCall(SimCall::Create, 1, err(5), 82); },
          failure::tooManyFiles},
         {"create refused with 5, record", Record,
-         [](Bench& b) { b.pc.files.failCall(SimCall::Create, 1, err(5), 5); }, failure::tooManyFiles},
-        {"read-only drop file", Output, [](Bench& b) { b.pc.files.files[dropPath] = {"old", true}; },
+         [](Bench& b) { b.pc.files.failCall(SimCall::Create, 1, err(5), 5); },
+         failure::tooManyFiles},
+        {"read-only drop file", Output,
+         [](Bench& b) {
+             b.pc.files.files[dropPath] = {"old", true};
+         },
          failure::pathFileAccessError},
-        {"sharing on open", Output, [](Bench& b) { b.pc.files.failCall(SimCall::Open, 1, err(5), 32); },
+        {"sharing on open", Output,
+         [](Bench& b) { b.pc.files.failCall(SimCall::Open, 1, err(5), 32); },
          failure::pathFileAccessError},
         {"sharing on reopen, record", Record,
          [](Bench& b) {
@@ -127,7 +161,8 @@ TEST(FileOpenErrors, BeforeDos3ThereIsNoExtendedError) {
              for (unsigned n = 1; n <= 3; ++n) b.pc.files.failCall(SimCall::Open, n, err(5), 32);
          },
          failure::pathFileAccessError},
-        {"close after create", Output, [](Bench& b) { b.pc.files.failCall(SimCall::Close, 1, err(5), 33); },
+        {"close after create", Output,
+         [](Bench& b) { b.pc.files.failCall(SimCall::Close, 1, err(5), 33); },
          failure::pathFileAccessError},
     };
     for (const auto& c : cases) {
@@ -157,7 +192,7 @@ TEST(FileTransferErrors, WhatIsReleasedBeforeTheFailure) {
         bool output;
         std::function<void(Bench&)> setUp;
         FailureCode expected;
-        std::string afterFailure;   // what the termination's closeAll still did
+        std::string afterFailure;  // what the termination's closeAll still did
         std::string fileAfterwards;
     } cases[] = {
         {"seek refused", false, [](Bench& b) { b.pc.files.failCall(SimCall::Seek, 1, err(1)); },
@@ -168,13 +203,15 @@ TEST(FileTransferErrors, WhatIsReleasedBeforeTheFailure) {
          failure::permissionDenied, "close ", "abc"},
         // 513 bytes: the flush of the full buffer happens in writeLine; its
         // bytes are given up and the channel stays open for the termination.
-        {"flush in writeLine refused", true, [](Bench& b) { b.pc.files.failCall(SimCall::Write, 2, err(5), 33); },
+        {"flush in writeLine refused", true,
+         [](Bench& b) { b.pc.files.failCall(SimCall::Write, 2, err(5), 33); },
          failure::permissionDenied, "close ", ""},
         {"truncation in writeLine refused", true,
-         [](Bench& b) { b.pc.files.failCall(SimCall::Write, 1, err(5)); }, failure::pathFileAccessError, "close ",
-         "abc"},
+         [](Bench& b) { b.pc.files.failCall(SimCall::Write, 1, err(5)); },
+         failure::pathFileAccessError, "close ", "abc"},
         {"disk full in writeLine", true, [](Bench& b) { b.pc.files.drives['C'].freeBytes = 300; },
-         failure::diskFull, "", std::string(255, 'k') + "\r\n" + std::string(46, 'k')},  // "abc" gave 3 back
+         failure::diskFull, "",
+         std::string(255, 'k') + "\r\n" + std::string(46, 'k')},  // "abc" gave 3 back
     };
     for (const auto& c : cases) {
         Bench b;
@@ -213,10 +250,11 @@ TEST(FileTransferErrors, CloseAllReleasesTheChannelThatFails) {
          failure::pathFileAccessError, "", 1},
         {"close refused", [](Bench& b) { b.pc.files.failCall(SimCall::Close, 1, err(6)); },
          failure::pathFileAccessError, std::string(200, 'z') + "\r\n", 1},
-        {"disk full", [](Bench& b) { b.pc.files.drives['C'].freeBytes = 97; }, failure::diskFull,  // + "old"
+        {"disk full", [](Bench& b) { b.pc.files.drives['C'].freeBytes = 97; },
+         failure::diskFull,  // + "old"
          std::string(100, 'z'), 1},
-        {"disk full at the last byte", [](Bench& b) { b.pc.files.drives['C'].freeBytes = 198; }, failure::diskFull,
-         std::string(200, 'z') + "\r", 1},
+        {"disk full at the last byte", [](Bench& b) { b.pc.files.drives['C'].freeBytes = 198; },
+         failure::diskFull, std::string(200, 'z') + "\r", 1},
     };
     for (const auto& c : cases) {
         Bench b;
@@ -230,7 +268,8 @@ TEST(FileTransferErrors, CloseAllReleasesTheChannelThatFails) {
         EXPECT_EQ(b.pc.files.callCount(SimCall::Close), c.closes) << c.what;
         EXPECT_EQ(b.pc.files.files.at(dropPath).bytes, c.fileAfterwards) << c.what;
         EXPECT_EQ(b.pc.files.openHandleCount(), 0u) << c.what;
-        EXPECT_FALSE(b.pc.process.interruptionsHeld) << c.what;  // the termination's closeAll came to its end
+        EXPECT_FALSE(b.pc.process.interruptionsHeld)
+            << c.what;  // the termination's closeAll came to its end
     }
 }
 
@@ -248,8 +287,10 @@ TEST(FileCriticalErrors, EachClassGivesItsFailure) {
     } cases[] = {
         {crit(0x0C, false, 32), {5, 0}, failure::permissionDenied},
         {crit(0x0C, false, 33), {5, 0}, failure::permissionDenied},
-        {crit(0x02, false, 32), {3, 0}, failure::permissionDenied},  // the extended error comes first
-        {crit(0x0C, false, 32), {2, 11}, failure::deviceIoError},     // none before 3.0
+        {crit(0x02, false, 32),
+         {3, 0},
+         failure::permissionDenied},                               // the extended error comes first
+        {crit(0x0C, false, 32), {2, 11}, failure::deviceIoError},  // none before 3.0
         {crit(0x00), {5, 0}, failure::permissionDenied},
         {crit(0x01), {5, 0}, failure::deviceUnavailable},
         {crit(0x09, true), {5, 0}, failure::outOfPaper},
@@ -270,10 +311,14 @@ TEST(FileCriticalErrors, EachClassGivesItsFailure) {
         Bench b;
         b.pc.process.version = c.version;
         b.pc.files.failCall(SimCall::Open, 1, DosResult::criticalFailure(c.error));
-        EXPECT_EQ(b.openDrop(), c.expected) << int(c.error.code) << " ext " << c.error.extendedError;
+        EXPECT_EQ(b.openDrop(), c.expected)
+            << int(c.error.code) << " ext " << c.error.extendedError;
         EXPECT_EQ(b.opens(), "open1! ") << int(c.error.code);  // never taken for a missing file
-        EXPECT_EQ(b.pc.files.callCount(SimCall::ResetDisks), c.error.code == 0 && c.expected == failure::permissionDenied &&
-                                                                  c.error.extendedError == 0 ? 1u : 0u);
+        EXPECT_EQ(b.pc.files.callCount(SimCall::ResetDisks),
+                  c.error.code == 0 && c.expected == failure::permissionDenied &&
+                          c.error.extendedError == 0
+                      ? 1u
+                      : 0u);
     }
 }
 
@@ -289,15 +334,23 @@ TEST(FileCriticalErrors, WhereTheyArise) {
         std::string opens;
         std::string afterFailure;
     } cases[] = {
-        {"create of the config file", false, SimCall::Create, 1, [](Bench& b) { return b.openConfig(); },
-         "open2! create! ", ""},
+        {"create of the config file", false, SimCall::Create, 1,
+         [](Bench& b) { return b.openConfig(); }, "open2! create! ", ""},
         {"close after create: the handle is closed for good", false, SimCall::Close, 1,
          [](Bench& b) { return b.openConfig(); }, "open2! create close! close ", ""},
         {"reopen after create", false, SimCall::Open, 2, [](Bench& b) { return b.openConfig(); },
          "open2! create close open2! ", ""},
-        {"seek", false, SimCall::Seek, 1, [](Bench& b) { b.openConfig(); return b.read(); },
+        {"seek", false, SimCall::Seek, 1,
+         [](Bench& b) {
+             b.openConfig();
+             return b.read();
+         },
          "open2! create close open2 close ", "close "},
-        {"read", false, SimCall::Read, 1, [](Bench& b) { b.openConfig(); return b.read(); },
+        {"read", false, SimCall::Read, 1,
+         [](Bench& b) {
+             b.openConfig();
+             return b.read();
+         },
          "open2! create close open2 close ", "close "},
         {"flush in writeLine: the channel stays open", true, SimCall::Write, 2,
          [&](Bench& b) {
@@ -366,7 +419,8 @@ TEST(FileCriticalErrors, AbandonedCloseOnAWriteProtectedDiskResetsBeforeClosingA
         std::function<FailureCode(Bench&)> act;
         const char* order;
     } cases[] = {
-        {"the close after the create", 1, [](Bench& b) { return b.openConfig(); }, "close! reset close "},
+        {"the close after the create", 1, [](Bench& b) { return b.openConfig(); },
+         "close! reset close "},
         {"the close in closeAll", 2,
          [](Bench& b) {
              b.openDrop();
@@ -377,8 +431,9 @@ TEST(FileCriticalErrors, AbandonedCloseOnAWriteProtectedDiskResetsBeforeClosingA
     };
     for (const auto& c : cases) {
         Bench b;
-        b.pc.files.failCall(SimCall::Close, c.nth,
-                            DosResult::criticalFailure(CriticalError{criticalError::writeProtect, false, 0}));
+        b.pc.files.failCall(
+            SimCall::Close, c.nth,
+            DosResult::criticalFailure(CriticalError{criticalError::writeProtect, false, 0}));
         EXPECT_EQ(c.act(b), failure::permissionDenied) << c.what;
         std::string order;
         for (const auto& r : b.pc.files.log) {
@@ -419,7 +474,8 @@ TEST(FileTransferErrors, AnAbandonedCloseStillClosesTheHandle) {
         ASSERT_EQ(b.line("hello"), 0) << c.what;
         b.pc.files.drives['C'].freeBytes = c.freeBytes;
         if (!c.write.ok()) b.pc.files.failCall(SimCall::Write, 2, c.write);
-        b.pc.files.failCall(SimCall::Close, 1, DosResult::criticalFailure(CriticalError{2, false, 0}));
+        b.pc.files.failCall(SimCall::Close, 1,
+                            DosResult::criticalFailure(CriticalError{2, false, 0}));
         EXPECT_EQ(b.closeAll(), c.code) << c.what;
         EXPECT_EQ(b.pc.files.openHandleCount(), 0u) << c.what;
     }

@@ -3,13 +3,16 @@
 // errno conditions that a test can bring about (a full or read-only tmpfs is
 // mounted when the test runs as root).
 
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <signal.h>
 #include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,11 +20,6 @@
 #include <filesystem>
 #include <memory>
 #include <string>
-
-#include <linux/filter.h>
-#include <linux/seccomp.h>
-#include <sys/prctl.h>
-#include <sys/syscall.h>
 
 #include "../support/file_bench.h"
 #include "../support/host_files.h"
@@ -39,8 +37,8 @@ namespace {
 namespace fs = std::filesystem;
 
 using test::Output;
-using test::Record;
 using test::readWholeFile;
+using test::Record;
 using test::writeWholeFile;
 
 // A temporary folder that is the working directory while the bench lives;
@@ -169,7 +167,8 @@ TEST(PosixFiles, TheDropFileIsNeverOneThatOnlyShortensToIt) {
 
 TEST(PosixFiles, TheConfigFileIsNotTakenFromALongerName) {
     PosixBench b;
-    writeWholeFile(b.root / "config.qdrbackup", std::string(204, 'B'));  // its rule form is CONFIG.QDR
+    writeWholeFile(b.root / "config.qdrbackup",
+                   std::string(204, 'B'));  // its rule form is CONFIG.QDR
     std::string rec;
     ASSERT_EQ(b.readConfig(rec), 0);
     EXPECT_EQ(rec, std::string(204, '\0'));
@@ -182,9 +181,18 @@ TEST(PosixFiles, TheConfigFileIsNotTakenFromALongerName) {
 TEST(PosixFiles, AnyWorkingDirectoryReadsAndCreatesItsConfigFile) {
     const std::string fifty(50, 'L');
     const std::vector<std::string> odd = {
-        ".config", "v1.2.3", "c++", "a;b", "x=y,z", "[x]", "Caf\xc3\xa9 Files", "with space", "tmp.AbCxYz",
+        ".config",
+        "v1.2.3",
+        "c++",
+        "a;b",
+        "x=y,z",
+        "[x]",
+        "Caf\xc3\xa9 Files",
+        "with space",
+        "tmp.AbCxYz",
         fifty + "1/" + fifty + "2/" + fifty + "3/" + fifty,  // a path of over 200 characters
-        "d/d/d/d/d/d/d/d/d/d/d/d/d/d/d/d/d/d/d/d/d/d/d/d/d/d/d/d/d/d/d/d/d/d/d/d",  // deeper than 63 allows
+        "d/d/d/d/d/d/d/d/d/d/d/d/d/d/d/d/d/d/d/d/d/d/d/d/d/d/d/d/d/d/d/d/d/d/d/d",  // deeper than
+                                                                                    // 63 allows
         ".config/v1.2.3/c++/a;b/" + fifty,
     };
     for (const auto& dir : odd) {
@@ -195,7 +203,8 @@ TEST(PosixFiles, AnyWorkingDirectoryReadsAndCreatesItsConfigFile) {
         const std::string form = b.workingForm();
         EXPECT_LE(form.size(), 63u) << dir;
         QualifiedName q;
-        EXPECT_EQ(applyNameRules(test::text("C:\\" + form + "\\CONFIG.QDR"), b.files, q), QualifyOutcome::Ok)
+        EXPECT_EQ(applyNameRules(test::text("C:\\" + form + "\\CONFIG.QDR"), b.files, q),
+                  QualifyOutcome::Ok)
             << dir << " -> " << form;
 
         std::string rec;
@@ -251,8 +260,10 @@ std::string prefixOf(posix::PosixNames& names, std::vector<std::string> args, bo
 }
 
 TEST(PosixFiles, TheCommandLineNamesExactlyTheFolderItTypes) {
-    const std::string l1 = "long-one-" + std::string(43, 'a'), l2 = "long-two-" + std::string(43, 'b');
-    const std::string deep = l1 + "/" + l2 + "/long-three-xyzw/ab";  // 126 bytes as an argument list
+    const std::string l1 = "long-one-" + std::string(43, 'a'),
+                      l2 = "long-two-" + std::string(43, 'b');
+    const std::string deep =
+        l1 + "/" + l2 + "/long-three-xyzw/ab";  // 126 bytes as an argument list
     struct Case {
         std::string cwd;  // below the bench's folder
         std::vector<std::string> args;
@@ -283,7 +294,8 @@ TEST(PosixFiles, TheCommandLineNamesExactlyTheFolderItTypes) {
     };
     for (const auto& c : cases) {
         PosixBench b;
-        for (const char* d : {"quandor-save", "quandor-save-copy", "cc/Game", "cc/game", "Game Files"})
+        for (const char* d :
+             {"quandor-save", "quandor-save-copy", "cc/Game", "cc/game", "Game Files"})
             fs::create_directories(b.root / d);
         fs::create_directories(b.root / deep);
         fs::create_directory_symlink("quandor-save-copy", b.root / "to-copy");
@@ -300,7 +312,8 @@ TEST(PosixFiles, TheCommandLineNamesExactlyTheFolderItTypes) {
             continue;
         }
         ASSERT_EQ(got, 0) << where << " as " << prefix;
-        EXPECT_EQ(dropFilesUnder(b.root), std::vector<std::string>{c.lands}) << where << " as " << prefix;
+        EXPECT_EQ(dropFilesUnder(b.root), std::vector<std::string>{c.lands})
+            << where << " as " << prefix;
     }
 }
 
@@ -308,7 +321,8 @@ TEST(PosixFiles, TheFormsHandedOutNeverHideANameAsGiven) {
     // The working directory cc/game may not take the form GAME while cc/GAME
     // exists: a DOS name typed as ..\GAME\ names cc/GAME.
     PosixBench b;
-    for (const char* d : {"cc/game", "cc/GAME", "cc/Mixed", "cc/mixed"}) fs::create_directories(b.root / d);
+    for (const char* d : {"cc/game", "cc/GAME", "cc/Mixed", "cc/mixed"})
+        fs::create_directories(b.root / d);
     for (const char* cwd : {"cc/game", "cc/Mixed"}) {
         fs::current_path(b.root / cwd);
         EXPECT_EQ(b.writeDrop(""), 0) << cwd;  // the working directory through its own form
@@ -327,7 +341,8 @@ TEST(PosixFiles, ACommandLineThatDoesNotFitIsRefusedNeverCut) {
     PosixBench b;
     fs::create_directories(b.root / "bbs");
     bool fits = true;
-    prefixOf(b.names, {"bbs/" + std::string(122, 'n')}, fits);  // the name's start alone is too long
+    prefixOf(b.names, {"bbs/" + std::string(122, 'n')},
+             fits);  // the name's start alone is too long
     EXPECT_FALSE(fits);
     prefixOf(b.names, {"no-such/" + std::string(118, 'n')}, fits);
     EXPECT_FALSE(fits);
@@ -355,7 +370,8 @@ TEST(PosixFiles, ReadOnlyIsTheOwnerWriteBitAlsoForRoot) {
     EXPECT_EQ(rec.substr(0, 5), "sysop");
 
     writeWholeFile(b.root / "DOOR.SYS", "old drop file");
-    fs::permissions(b.root / "DOOR.SYS", fs::perms::owner_read | fs::perms::group_write | fs::perms::others_write);
+    fs::permissions(b.root / "DOOR.SYS",
+                    fs::perms::owner_read | fs::perms::group_write | fs::perms::others_write);
     EXPECT_EQ(b.writeDrop(""), failure::pathFileAccessError);
     EXPECT_EQ(readWholeFile(b.root / "DOOR.SYS"), "old drop file");
 }
@@ -410,7 +426,9 @@ TEST(PosixFiles, ARunningProgramIsASharingViolation) {
     if (busy) got = b.writeDrop("");
     ::kill(child, SIGKILL);
     ::waitpid(child, nullptr, 0);
-    if (!busy) GTEST_SKIP() << "this kernel lets a running program's file be opened for writing (no ETXTBSY)";
+    if (!busy)
+        GTEST_SKIP()
+            << "this kernel lets a running program's file be opened for writing (no ETXTBSY)";
     EXPECT_EQ(got, failure::permissionDenied);
 }
 
@@ -423,7 +441,8 @@ int withFailingCall(long call, int error, F body) {
         sock_filter filter[] = {
             BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
             BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<uint32_t>(call), 0, 1),
-            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (static_cast<uint32_t>(error) & SECCOMP_RET_DATA)),
+            BPF_STMT(BPF_RET | BPF_K,
+                     SECCOMP_RET_ERRNO | (static_cast<uint32_t>(error) & SECCOMP_RET_DATA)),
             BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
         };
         sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
@@ -448,7 +467,8 @@ TEST(PosixFiles, AFolderThatCannotBeReadIsADeviceErrorNeverAMissingFile) {
         return static_cast<int>(b.readConfig(rec));
     });
     EXPECT_EQ(record, failure::deviceIoError);
-    const int output = withFailingCall(SYS_getdents64, EIO, [&] { return static_cast<int>(b.writeDrop("download.s\\")); });
+    const int output = withFailingCall(
+        SYS_getdents64, EIO, [&] { return static_cast<int>(b.writeDrop("download.s\\")); });
     EXPECT_EQ(output, failure::deviceIoError);
     EXPECT_EQ(readWholeFile(b.root / "Config.Qdr"), config);
     EXPECT_FALSE(fs::exists(b.root / "CONFIG.QDR"));
@@ -481,27 +501,31 @@ TEST(PosixFiles, ACutThatFailsOnARegularFileIsAFailure) {
         long call;
         int error;
         bool mustFail;
-    } cases[] = {{SYS_ftruncate, EPERM, true}, {SYS_ftruncate, EIO, true}, {SYS_lseek, ESPIPE, false}};
+    } cases[] = {
+        {SYS_ftruncate, EPERM, true}, {SYS_ftruncate, EIO, true}, {SYS_lseek, ESPIPE, false}};
     for (const auto& c : cases) {
         PosixBench b;
         const std::string old(2000, 'o');
         writeWholeFile(b.root / "DOOR.SYS", old);
-        const int got = withFailingCall(c.call, c.error, [&] { return static_cast<int>(b.writeDrop("", "new")); });
+        const int got = withFailingCall(c.call, c.error,
+                                        [&] { return static_cast<int>(b.writeDrop("", "new")); });
         EXPECT_NE(got, 255) << "no seccomp filter";
         if (c.mustFail) {
             EXPECT_NE(got, 0) << c.call << " " << c.error;
         }
-        EXPECT_EQ(readWholeFile(b.root / "DOOR.SYS"), got ? old : "new\r\n") << c.call << " " << c.error;
+        EXPECT_EQ(readWholeFile(b.root / "DOOR.SYS"), got ? old : "new\r\n")
+            << c.call << " " << c.error;
     }
     // On a device there is no end to set, and that is no failure.
     PosixBench b;
-    EXPECT_EQ(withFailingCall(SYS_ftruncate, EINVAL, [&] {
-                  return static_cast<int>(b.attempt([](FileChannels& f) {
-                      f.openFile(Text("C:\\DEV\\NULL"), 1, -1, Output);
-                      f.writeLine(1, Text("x"));
-                      f.closeAll();
-                  }));
-              }),
+    EXPECT_EQ(withFailingCall(SYS_ftruncate, EINVAL,
+                              [&] {
+                                  return static_cast<int>(b.attempt([](FileChannels& f) {
+                                      f.openFile(Text("C:\\DEV\\NULL"), 1, -1, Output);
+                                      f.writeLine(1, Text("x"));
+                                      f.closeAll();
+                                  }));
+                              }),
               0);
 }
 
@@ -536,7 +560,8 @@ TEST(PosixFiles, DiskFullKeepsWhatWasWritten) {
     EXPECT_EQ(got, failure::diskFull);
     const std::string kept = readWholeFile(b.root / "FLOPPY" / "DOOR.SYS");
     EXPECT_GT(kept.size(), 4000u);
-    EXPECT_EQ(kept, sent.substr(0, kept.size()));  // exactly what reached the disk, the short part included
+    EXPECT_EQ(kept, sent.substr(
+                        0, kept.size()));  // exactly what reached the disk, the short part included
     EXPECT_EQ(b.run->files.channel(1), nullptr);
 }
 
@@ -561,12 +586,14 @@ TEST(PosixFiles, NoRoomForADirectoryEntryAndAReadOnlyDisk) {
         writeWholeFile(b.root / "LOCKED" / "config.qdr", "on a read-only disk");
         fs::create_directory(b.root / "LOCKED" / "OLD");
         writeWholeFile(b.root / "LOCKED" / "OLD" / "DOOR.SYS", "old");
-        ASSERT_EQ(::mount("tmpfs", (b.root / "LOCKED").c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, "size=64k"), 0);
+        ASSERT_EQ(::mount("tmpfs", (b.root / "LOCKED").c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY,
+                          "size=64k"),
+                  0);
         fs::current_path(b.root / "LOCKED");
         std::string rec;
         EXPECT_EQ(b.readConfig(rec), 0);
         EXPECT_EQ(rec.substr(0, 19), "on a read-only disk");
-        EXPECT_EQ(b.writeDrop(""), failure::permissionDenied);  // EROFS on create
+        EXPECT_EQ(b.writeDrop(""), failure::permissionDenied);       // EROFS on create
         EXPECT_EQ(b.writeDrop("old\\"), failure::permissionDenied);  // EROFS on open for writing
         EXPECT_EQ(readWholeFile(b.root / "LOCKED" / "OLD" / "DOOR.SYS"), "old");
         fs::current_path(b.root / "LOCKED" / "OLD");  // no config.qdr here, and none can be made

@@ -37,8 +37,8 @@ struct Entry {
     // Records the cursor each time the program waits for a key.
     Entry& watchWaits() {
         t.pc.keyboard.whileWaiting = [this] {
-            waits.push_back(Wait{t.pc.display.cursorRow(), t.pc.display.cursorColumn(), t.pc.display.shape,
-                                 t.pc.display.cursorVisible()});
+            waits.push_back(Wait{t.pc.display.cursorRow(), t.pc.display.cursorColumn(),
+                                 t.pc.display.shape, t.pc.display.cursorVisible()});
         };
         return *this;
     }
@@ -179,7 +179,8 @@ TEST(NameEntry, Actions) {
             Entry e;
             e.keys(std::string(c.keys) + "<Enter>", ahead).run();
             EXPECT_EQ(e.line(), c.line) << c.keys << (ahead ? " typed ahead" : " one by one");
-            EXPECT_EQ(e.position(), c.position) << c.keys << (ahead ? " typed ahead" : " one by one");
+            EXPECT_EQ(e.position(), c.position)
+                << c.keys << (ahead ? " typed ahead" : " one by one");
             EXPECT_EQ(e.beeps(), 0) << c.keys;
             EXPECT_EQ(e.row(3), trimmed(promptLine + e.line())) << c.keys;
             EXPECT_EQ(e.row(4), "") << c.keys;
@@ -194,15 +195,19 @@ TEST(NameEntry, WhichActionsEndInsertMode) {
         const char* key;
         bool ends;
     } cases[] = {
+        // clang-format off
         {"<Left>", true},   {"<Right>", true},  {"<C-Left>", true}, {"<C-Right>", true},
         {"<Home>", true},   {"<End>", true},    {"<C-End>", true},  {"<Esc>", true},
         {"<C-u>", true},    {"<C-j>", true},    {"<F1>", true},     {"<C-k>", true},
         {"<BS>", false},    {"<Del>", false},   {"<Tab>", false},   {"<C-t>", false},
         {"<Up>", false},    {"<PgUp>", false},  {"x", false},       {"<0x00FD>", false},
     };
+    // clang-format on
     for (const Case& c : cases) {
         Entry e;
-        e.keys(std::string("abcd<Left><Left><Ins>") + c.key + "<Enter>", oneByOne).watchWaits().run();
+        e.keys(std::string("abcd<Left><Left><Ins>") + c.key + "<Enter>", oneByOne)
+            .watchWaits()
+            .run();
         ASSERT_GE(e.waits.size(), 2u);
         EXPECT_EQ(e.waits[e.waits.size() - 2].shape, 0x0407) << c.key;  // after Ins: insert shape
         EXPECT_EQ(e.waits.back().shape, c.ends ? 0x0707 : 0x0407) << c.key;
@@ -211,9 +216,11 @@ TEST(NameEntry, WhichActionsEndInsertMode) {
 
 TEST(NameEntry, BeepingKeys) {
     Entry e;
-    e.keys("a<Up><Down><C-g><C-l><C-^><C-_><C-2><S-Tab><PgUp><PgDn><C-PrtSc><C-PgUp><C-PgDn><C-Home>"
-           "<A-q><A-p><A-a><A-l><A-z><A-m><S-F1><C-F10><A-F10><A-1><A-0><A--><A-=><S-F11><A-F12>b<Enter>",
-           oneByOne)
+    e.keys(
+         "a<Up><Down><C-g><C-l><C-^><C-_><C-2><S-Tab><PgUp><PgDn><C-PrtSc><C-PgUp><C-PgDn><C-Home>"
+         "<A-q><A-p><A-a><A-l><A-z><A-m><S-F1><C-F10><A-F10><A-1><A-0><A--><A-=><S-F11><A-F12>b<"
+         "Enter>",
+         oneByOne)
         .run();
     EXPECT_EQ(e.line(), "ab");
     EXPECT_EQ(e.beeps(), 29);
@@ -224,7 +231,9 @@ TEST(NameEntry, Limit255InBothModes) {
     const std::string full(255, 'n');
     for (bool insert : {false, true}) {
         Entry e;
-        e.keys(full.substr(0, 100) + (insert ? "<Ins>" : "") + full.substr(100) + "y<Enter>", oneByOne).run();
+        e.keys(full.substr(0, 100) + (insert ? "<Ins>" : "") + full.substr(100) + "y<Enter>",
+               oneByOne)
+            .run();
         EXPECT_EQ(e.line(), full) << insert;
         EXPECT_EQ(e.beeps(), 1) << insert;
     }
@@ -342,7 +351,8 @@ TEST(NameEntry, PromptEndingInTheLastColumn) {
 TEST(NameEntry, LineAtTheBottomScrollsAndTheCursorFollows) {
     Entry e;
     e.t.start();
-    for (int i = 0; i < 21; ++i) e.t.console().showLine(Text("filler"));  // the prompt lands on row 24
+    for (int i = 0; i < 21; ++i)
+        e.t.console().showLine(Text("filler"));  // the prompt lands on row 24
     e.keys(std::string(50, 'b') + "<Home>X<Enter>", oneByOne);
     e.result = str(e.t.run->input.promptForText(text(prompt)));
     EXPECT_EQ(e.row(22), promptLine + "X" + std::string(42, 'b'));
@@ -352,7 +362,8 @@ TEST(NameEntry, LineAtTheBottomScrollsAndTheCursorFollows) {
 }
 
 TEST(NameEntry, FunctionKeyBar) {
-    const std::string bar = "1       2       3       4       5       6       7       8       9       10";
+    const std::string bar =
+        "1       2       3       4       5       6       7       8       9       10";
     Entry e;
     e.keys("ab<C-t>c", oneByOne);
     std::string shown;
@@ -410,8 +421,8 @@ TEST(NameEntry, EnhancedKeyboard) {
         uint8_t status, model;
         bool enhanced;
     } cases[] = {
-        {0x10, 0xFC, true}, {0x10, 0xFE, true}, {0x10, 0xF8, true},
-        {0x10, 0xFD, false}, {0x10, 0xFF, false}, {0x00, 0xFC, false}, {0xEF, 0xFC, false},
+        {0x10, 0xFC, true},  {0x10, 0xFE, true},  {0x10, 0xF8, true},  {0x10, 0xFD, false},
+        {0x10, 0xFF, false}, {0x00, 0xFC, false}, {0xEF, 0xFC, false},
     };
     for (const Case& c : cases) {
         Entry e;
@@ -445,8 +456,8 @@ TEST(NameEntryRedirected, OutputRedirectedInputFromTheKeyboard) {
     e.t.pc.stdio.outputRedirected = true;
     e.keys("Ace<Left>x<Enter>", oneByOne).run();
     EXPECT_EQ(e.result, "Acx");
-    EXPECT_EQ(e.t.pc.stdio.output,
-              "KESTRIN v1.01.  Runs Quandor #2 straight from DOS.\r\n\r\n" + promptLine + "Acx\r\n");
+    EXPECT_EQ(e.t.pc.stdio.output, "KESTRIN v1.01.  Runs Quandor #2 straight from DOS.\r\n\r\n" +
+                                       promptLine + "Acx\r\n");
     EXPECT_EQ(e.row(1), "Acx");  // typed at the display's top left
     for (int r = 2; r <= 25; ++r) EXPECT_EQ(e.row(r), "") << r;
     EXPECT_EQ(e.cursorRow(), 2);  // the display's own line end
@@ -455,11 +466,13 @@ TEST(NameEntryRedirected, OutputRedirectedInputFromTheKeyboard) {
 TEST(NameEntryRedirected, BothRedirectedShowNothing) {
     Entry e;
     e.t.pc.stdio.outputRedirected = e.t.pc.stdio.inputRedirected = true;
-    e.t.pc.stdio.input = "Ace\bx\x0b" "y\r";
+    e.t.pc.stdio.input =
+        "Ace\bx\x0b"
+        "y\r";
     e.run();
     EXPECT_EQ(e.result, "ycx");
-    EXPECT_EQ(e.t.pc.stdio.output,
-              "KESTRIN v1.01.  Runs Quandor #2 straight from DOS.\r\n\r\n" + promptLine + "ycx\r\n");
+    EXPECT_EQ(e.t.pc.stdio.output, "KESTRIN v1.01.  Runs Quandor #2 straight from DOS.\r\n\r\n" +
+                                       promptLine + "ycx\r\n");
     for (int r = 1; r <= 25; ++r) EXPECT_EQ(e.row(r), "") << r;
 }
 
@@ -497,7 +510,9 @@ TEST(NameEntryRedirected, Byte3IsABreak) {
         Entry e;
         e.t.pc.stdio.inputRedirected = true;
         e.t.pc.stdio.outputRedirected = outputToo;
-        e.t.pc.stdio.input = "Ac\x03" "e\r";
+        e.t.pc.stdio.input =
+            "Ac\x03"
+            "e\r";
         e.run();
         EXPECT_TRUE(e.ended);
         EXPECT_EQ(e.t.run->lifecycle.currentFailure, FailureState::Break);

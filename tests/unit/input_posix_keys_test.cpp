@@ -11,10 +11,10 @@
 #include <string>
 #include <thread>
 
+#include "../support/sim_console.h"
 #include "platform/posix/posix_key_decoder.h"
 #include "platform/posix/posix_keyboard.h"
 #include "platform/posix/posix_signals.h"
-#include "../support/sim_console.h"
 
 namespace kestrin::posix {
 namespace {
@@ -58,43 +58,56 @@ TEST(PosixKeyDecoder, Table) {
         {"xterm arrows", "\x1b[A\x1b[B\x1b[C\x1b[D", "4800 5000 4D00 4B00"},
         {"application arrows", "\x1bOA\x1bOD", "4800 4B00"},
         {"xterm Home End", "\x1b[H\x1b[F\x1bOH\x1bOF", "4700 4F00 4700 4F00"},
-        {"VT220 Home Ins Del End PgUp PgDn", "\x1b[1~\x1b[2~\x1b[3~\x1b[4~\x1b[5~\x1b[6~", "4700 5200 5300 4F00 4900 5100"},
+        {"VT220 Home Ins Del End PgUp PgDn", "\x1b[1~\x1b[2~\x1b[3~\x1b[4~\x1b[5~\x1b[6~",
+         "4700 5200 5300 4F00 4900 5100"},
         {"rxvt Home End", "\x1b[7~\x1b[8~", "4700 4F00"},
         {"xterm Ctrl arrows", "\x1b[1;5D\x1b[1;5C", "7300 7400"},
-        {"xterm Ctrl End Home PgUp PgDn", "\x1b[1;5F\x1b[1;5H\x1b[5;5~\x1b[6;5~", "7500 7700 8400 7600"},
+        {"xterm Ctrl End Home PgUp PgDn", "\x1b[1;5F\x1b[1;5H\x1b[5;5~\x1b[6;5~",
+         "7500 7700 8400 7600"},
         {"rxvt Ctrl arrows", "\x1bOd\x1bOc", "7300 7400"},
         {"rxvt Ctrl Home End PgUp PgDn", "\x1b[7^\x1b[8^\x1b[5^\x1b[6^", "7700 7500 8400 7600"},
         {"rxvt Shift arrows are arrows", "\x1b[d\x1b[2$", "4B00 5200"},
         {"Shift with grey keys changes nothing", "\x1b[1;2D\x1b[3;2~", "4B00 5300"},
         {"F1 to F4 SS3", "\x1bOP\x1bOQ\x1bOR\x1bOS", "3B00 3C00 3D00 3E00"},
         {"F1 to F5 VT220", "\x1b[11~\x1b[12~\x1b[13~\x1b[14~\x1b[15~", "3B00 3C00 3D00 3E00 3F00"},
-        {"F6 to F12", "\x1b[17~\x1b[18~\x1b[19~\x1b[20~\x1b[21~\x1b[23~\x1b[24~", "4000 4100 4200 4300 4400 8500 8600"},
-        {"Linux console F1 to F5", "\x1b[[A\x1b[[B\x1b[[C\x1b[[D\x1b[[E", "3B00 3C00 3D00 3E00 3F00"},
+        {"F6 to F12", "\x1b[17~\x1b[18~\x1b[19~\x1b[20~\x1b[21~\x1b[23~\x1b[24~",
+         "4000 4100 4200 4300 4400 8500 8600"},
+        {"Linux console F1 to F5", "\x1b[[A\x1b[[B\x1b[[C\x1b[[D\x1b[[E",
+         "3B00 3C00 3D00 3E00 3F00"},
         {"Shift F1 F5 F12 (xterm)", "\x1b[1;2P\x1b[15;2~\x1b[24;2~", "5400 5800 8800"},
         {"Ctrl F1 F10 F11", "\x1b[1;5P\x1b[21;5~\x1b[23;5~", "5E00 6700 8900"},
         {"Alt F1 F10 F12", "\x1b[1;3P\x1b[21;3~\x1b[24;3~", "6800 7100 8C00"},
         {"old xterm Ctrl-F1", "\x1bO5P", "5E00"},
-        {"rxvt Shift-F3 F10, Ctrl-F1, Shift-F12", "\x1b[25~\x1b[34~\x1b[11^\x1b[24$", "5600 5D00 5E00 8800"},
+        {"rxvt Shift-F3 F10, Ctrl-F1, Shift-F12", "\x1b[25~\x1b[34~\x1b[11^\x1b[24$",
+         "5600 5D00 5E00 8800"},
         {"Shift-Tab", "\x1b[Z", "0F00"},
-        {"Alt letters and digits", "\x1b" "a\x1bZ\x1b" "1\x1b" "0\x1b-\x1b=", "1E00 2C00 7800 8100 8200 8300"},
+        {"Alt letters and digits",
+         "\x1b"
+         "a\x1bZ\x1b"
+         "1\x1b"
+         "0\x1b-\x1b=",
+         "1E00 2C00 7800 8100 8200 8300"},
         {"Alt-O after the timeout", "\x1bO", "1800"},
         {"Alt with an arrow (ESC prefix)", "\x1b\x1b[D", "9B00"},
         {"keypad application keys", "\x1bOM\x1bOp\x1bOk", "1C0D 0B30 0D2B"},
-        {"unknown CSI dropped whole", "\x1b[99~x\x1b[?1;2cy\x1b[1;2;3;4;5;6Qz", "- 2D78 - 1579 - 2C7A"},
+        {"unknown CSI dropped whole", "\x1b[99~x\x1b[?1;2cy\x1b[1;2;3;4;5;6Qz",
+         "- 2D78 - 1579 - 2C7A"},
         {"unknown final dropped", "\x1b[E\x1b[5Gq", "- - 1071"},
         {"Alt with punctuation dropped", "\x1b.\x1b\x7f", "- -"},
         {"cut-off CSI dropped at the timeout", "\x1b[1;5", "-"},
         {"a sequence broken by a control byte", "\x1b[1\r", "- 1C0D"},
         {"UTF-8 in CP437", "\xc3\xa9\xce\xb1\xe2\x89\xa1\xc2\xa0", "0082 00E0 00F0 00FF"},
         {"UTF-8 outside CP437 dropped", "\xe2\x82\xac\xf0\x9f\x98\x80x", "- - 2D78"},
-        {"control glyphs are not keys", "\xe2\x99\xa5\xe2\x97\x98\xe2\x8c\x82", "- - -"},  // U+2665 U+25D8 U+2302
+        {"control glyphs are not keys", "\xe2\x99\xa5\xe2\x97\x98\xe2\x8c\x82",
+         "- - -"},  // U+2665 U+25D8 U+2302
         {"broken and overlong UTF-8 dropped", "\x80\xc3x\xc1\xa9\xe0\x82\xa9", "- - 2D78 - - -"},
     };
     for (const Case& c : cases) EXPECT_EQ(decodeAll(c.bytes), c.keys) << c.what;
 }
 
 TEST(PosixKeyDecoder, WaitsForTheRestBeforeTheTimeout) {
-    const char* prefixes[] = {"\x1b", "\x1b[", "\x1b[1;", "\x1bO", "\x1b[[", "\x1b\x1b", "\xe2\x89", "\xc3"};
+    const char* prefixes[] = {"\x1b",   "\x1b[",    "\x1b[1;",  "\x1bO",
+                              "\x1b[[", "\x1b\x1b", "\xe2\x89", "\xc3"};
     for (const char* p : prefixes) EXPECT_EQ(decodeAll(p, false), "...") << p;
     EXPECT_EQ(decodeAll("a\x1b[", false), "1E61 ...");
 }
@@ -106,7 +119,6 @@ TEST(PosixKeyDecoder, NoByteGivesTheBreakWord) {
         EXPECT_FALSE(d.status == DecodeStatus::key && d.key == 0) << b;
     }
 }
-
 
 // A pseudo-terminal whose slave side is in raw mode, as the program sets it.
 class Pty {
@@ -189,7 +201,8 @@ TEST(PosixKeyboard, BreakFlagAndHangUpGiveCtrlBreak) {
 // the same screen.
 struct PromptRun {
     explicit PromptRun(Keyboard* keyboard = nullptr)
-        : platform{pc.files, pc.stdio, pc.display, keyboard ? *keyboard : pc.keyboard, pc.process} {}
+        : platform{pc.files, pc.stdio, pc.display, keyboard ? *keyboard : pc.keyboard, pc.process} {
+    }
     std::string enter() {
         run->console.setUpConsole();
         run->console.testRedirection();
@@ -214,7 +227,8 @@ TEST(PosixKeyboard, SameLineAndScreenAsTheSim) {
         {"wxyz<BS><BS>ab<Esc>q<Enter>", {"wxyz", "\x7f", "\x08", "ab", "\x1b", "q", "\r"}},
         {"<C-t>\x82t<Up><F5><S-F2><A-x><Enter>",
          {"\x14", "\xc3\xa9t", "\x1b[A", "\x1b[15~", "\x1b[1;2Q", "\x1bx", "\r"}},
-        {"ab<Tab>c<Home><C-Right><Right>d<Enter>", {"ab", "\t", "c", "\x1b[7~", "\x1b[1;5C", "\x1b[C", "d", "\r"}},
+        {"ab<Tab>c<Home><C-Right><Right>d<Enter>",
+         {"ab", "\t", "c", "\x1b[7~", "\x1b[1;5C", "\x1b[C", "d", "\r"}},
     };
     for (const Case& c : cases) {
         PromptRun simRun;

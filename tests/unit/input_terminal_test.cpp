@@ -33,7 +33,8 @@ SimResult simRun(const std::string& keys) {
     s.cursorRow = pc.display.cursorRow();
     s.cursorColumn = pc.display.cursorColumn();
     for (const auto& [name, file] : pc.files.files)
-        if (name.size() >= 8 && name.compare(name.size() - 8, 8, "DOOR.SYS") == 0) s.dropFile = file.bytes;
+        if (name.size() >= 8 && name.compare(name.size() - 8, 8, "DOOR.SYS") == 0)
+            s.dropFile = file.bytes;
     return s;
 }
 
@@ -57,11 +58,14 @@ TEST(InputTerminal, SameScreenAndDropFileAsTheSim) {
         {"Ace<Left><Left><Ins>x<Enter>", {"=Ace", "Left", "Left", "IC", "=x", "Enter"}},
         {"ab cd ef<C-Left><C-Left><Del><Home>X<End>!<Enter>",
          {"=ab cd ef", "C-Left", "C-Left", "DC", "Home", "=X", "End", "=!", "Enter"}},
-        {"hello world<Home><C-Right><C-End><BS><Enter>", {"=hello world", "Home", "C-Right", "C-End", "BSpace", "Enter"}},
-        {"wxyz<BS><Esc>qr<Tab>s<Enter>", {"=wxyz", "BSpace", "Escape", "=qr", "Tab", "=s", "Enter"}},
+        {"hello world<Home><C-Right><C-End><BS><Enter>",
+         {"=hello world", "Home", "C-Right", "C-End", "BSpace", "Enter"}},
+        {"wxyz<BS><Esc>qr<Tab>s<Enter>",
+         {"=wxyz", "BSpace", "Escape", "=qr", "Tab", "=s", "Enter"}},
         {"\x82t\xe0<C-t><Up>!<Enter>", {"=ét", "=α", "C-t", "Up", "=!", "Enter"}},
         {"a,b<Enter>\"a,b\"<Enter>", {"=a,b", "Enter", "=\"a,b\"", "Enter"}},
-        {std::string(90, 'n') + "<Home><Right>m<Enter>", {"=" + std::string(90, 'n'), "Home", "Right", "=m", "Enter"}},
+        {std::string(90, 'n') + "<Home><Right>m<Enter>",
+         {"=" + std::string(90, 'n'), "Home", "Right", "=m", "Enter"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.simKeys);

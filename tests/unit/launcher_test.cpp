@@ -1,6 +1,8 @@
 // The launcher's pure pieces: the command-tail rule, the sysop-name decoding
 // and the drop-file lines.
 
+#include "launcher/launcher.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,7 +10,6 @@
 #include <string>
 
 #include "../support/texts.h"
-#include "launcher/launcher.h"
 
 namespace kestrin {
 namespace {
@@ -31,13 +32,13 @@ TEST(CommandTail, Rule) {
         {" c:\\bbs\\\r", "C:\\BBS\\"},
         {" C:\\BBS\r", "C:\\BBS"},
         {" d:\r", "D:"},
-        {" C:\\BBS\\  \r", "C:\\BBS\\  "},          // trailing blanks stay
-        {"\tc:\\x\r", "\tC:\\X"},                   // a tab is not skipped
-        {" a b\r", "A B"},                         // inner blanks stay
-        {" \x82t\xe9z{}\r", "\x82T\xe9Z{}"},       // 128 and up unchanged, only a-z upper-cased
-        {" abc\rdef\r", "ABC"},                    // stops at the first 13
-        {std::string(" ab\0cd\r", 7), "AB"},       // and at a 0
-        {" `az{\r", "`AZ{"},                       // the bytes around a-z stay
+        {" C:\\BBS\\  \r", "C:\\BBS\\  "},    // trailing blanks stay
+        {"\tc:\\x\r", "\tC:\\X"},             // a tab is not skipped
+        {" a b\r", "A B"},                    // inner blanks stay
+        {" \x82t\xe9z{}\r", "\x82T\xe9Z{}"},  // 128 and up unchanged, only a-z upper-cased
+        {" abc\rdef\r", "ABC"},               // stops at the first 13
+        {std::string(" ab\0cd\r", 7), "AB"},  // and at a 0
+        {" `az{\r", "`AZ{"},                  // the bytes around a-z stay
     };
     for (const auto& c : cases) EXPECT_EQ(str(tailOf(c.raw)), c.expected) << c.raw;
 }
@@ -63,9 +64,9 @@ TEST(SysopName, WorkedValues) {
     struct Case {
         uint8_t stored;
         uint8_t code;
-    } cases[] = {{0, 0}, {2, 2}, {3, 2}, {4, 2}, {6, 4}, {8, 4}, {62, 32}, {63, 32},
-                 {64, 32}, {253, 127}, {254, 128}, {255, 128}, {18, 10}, {19, 10},
-                 {20, 10}, {25, 13}, {50, 26}, {51, 26}, {52, 26}};
+    } cases[] = {{0, 0},   {2, 2},   {3, 2},     {4, 2},     {6, 4},     {8, 4},   {62, 32},
+                 {63, 32}, {64, 32}, {253, 127}, {254, 128}, {255, 128}, {18, 10}, {19, 10},
+                 {20, 10}, {25, 13}, {50, 26},   {51, 26},   {52, 26}};
     for (auto c : cases) EXPECT_EQ(decodeSysopByte(c.stored), c.code) << int(c.stored);
 }
 
@@ -82,14 +83,16 @@ struct Field {
 TEST(SysopName, Fields) {
     EXPECT_EQ(str(decodeSysopName(Field({167, 207, 201, 63, 165, 241, 229, 221, 223}).record)),
               "The Sysop");
-    EXPECT_EQ(str(decodeSysopName(Field({}).record)), "");                 // 32 blanks
-    EXPECT_EQ(str(decodeSysopName(Field({32, 131, 131}).record)), "");      // first byte a blank
-    EXPECT_EQ(str(decodeSysopName(Field({131, 32, 131}, 0).record)), "B");  // bytes after the blank ignored
+    EXPECT_EQ(str(decodeSysopName(Field({}).record)), "");              // 32 blanks
+    EXPECT_EQ(str(decodeSysopName(Field({32, 131, 131}).record)), "");  // first byte a blank
+    EXPECT_EQ(str(decodeSysopName(Field({131, 32, 131}, 0).record)),
+              "B");  // bytes after the blank ignored
     const uint8_t zeros[32] = {};
     EXPECT_EQ(decodeSysopName(Field({}, 0).record), Text(zeros, 32));  // zero bytes do not end it
-    Text all = decodeSysopName(Field({}, 131).record);  // no blank: 32 characters
+    Text all = decodeSysopName(Field({}, 131).record);                 // no blank: 32 characters
     EXPECT_EQ(str(all), std::string(32, 'B'));
-    EXPECT_EQ(str(decodeSysopName(Field({131, 63, 131}, 32).record)), "B B");  // 63 is a blank in the name
+    EXPECT_EQ(str(decodeSysopName(Field({131, 63, 131}, 32).record)),
+              "B B");  // 63 is a blank in the name
 }
 
 TEST(SysopName, FirstBytesOfTheRecordNeverMatter) {

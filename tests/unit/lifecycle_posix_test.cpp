@@ -3,9 +3,8 @@
 // test binary keeps its own; each job-control case makes its own session on a
 // pseudo-terminal, so it runs the same with or without a terminal around it.
 
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/resource.h>
@@ -72,8 +71,8 @@ int inChild(F body) {
 }
 
 TEST(PosixSignals, EndingSignalsEndTheProcessByTheSignal) {
-    for (int sig : {SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGILL, SIGABRT, SIGFPE, SIGALRM,
-                    SIGUSR1}) {
+    for (int sig :
+         {SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGILL, SIGABRT, SIGFPE, SIGALRM, SIGUSR1}) {
         int status = inChild([sig] {
             raise(sig);
             _exit(7);
@@ -312,8 +311,9 @@ TEST(PosixJobControl, BackgroundJobEndsOnTerminate) {
             if (!WIFSIGNALED(status) || WTERMSIG(status) != sig) return int(notEndedBySignal);
             termios after{};
             tcgetattr(terminal, &after);
-            return after.c_lflag == before.c_lflag && after.c_iflag == before.c_iflag ? int(done)
-                                                                                        : int(modesChanged);
+            return after.c_lflag == before.c_lflag && after.c_iflag == before.c_iflag
+                       ? int(done)
+                       : int(modesChanged);
         });
         EXPECT_EQ(outcome, done);
     }
@@ -342,7 +342,8 @@ TEST(PosixJobControl, BackgroundJobEndsWithOutputPending) {
             kill(job, SIGKILL);
             return int(stoppedAgain);
         }
-        return WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM ? int(done) : int(notEndedBySignal);
+        return WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM ? int(done)
+                                                                  : int(notEndedBySignal);
     });
     EXPECT_EQ(outcome, done);
 }

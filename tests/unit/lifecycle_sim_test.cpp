@@ -30,7 +30,8 @@ std::string reportLine(const std::string& text, const std::string& address) {
 // What the machine held before the run, to compare after it: the three
 // vectors the program takes over and DOS's Ctrl-Break setting.
 struct Before {
-    explicit Before(const SimPc& pc) : vectors(pc.process.vectors), breakChecking(pc.process.breakChecking) {}
+    explicit Before(const SimPc& pc)
+        : vectors(pc.process.vectors), breakChecking(pc.process.breakChecking) {}
     std::array<uint32_t, 256> vectors;
     bool breakChecking;
 };
@@ -96,7 +97,8 @@ TEST(StartUp, DosBelow210IsRefusedWithNoKeyPrompt) {
 }
 
 TEST(StartUp, Dos210AndLaterRunTheLauncher) {
-    for (DosVersion v : {DosVersion{2, 10}, DosVersion{2, 11}, DosVersion{3, 0}, DosVersion{5, 0}}) {
+    for (DosVersion v :
+         {DosVersion{2, 10}, DosVersion{2, 11}, DosVersion{3, 0}, DosVersion{5, 0}}) {
         SimPc pc;
         pc.process.version = v;
         pc.keyboard.type("Ace<Enter>", false);
@@ -119,8 +121,8 @@ TEST(StartUp, No87) {
         {{"PATH=C:\\", "NO87=Coprocessor off"}, "Coprocessor off\r\n", false},
         {{"NO87="}, "", false},
         {{"NO87=    "}, "", false},
-        {{"NO87=  a  b  "}, "a  b  \r\n", false},    // only the leading blanks go
-        {{"NO87=\tx"}, "\tx\r\n", false},            // only blanks are skipped
+        {{"NO87=  a  b  "}, "a  b  \r\n", false},              // only the leading blanks go
+        {{"NO87=\tx"}, "\tx\r\n", false},                      // only blanks are skipped
         {{"no87=x", "NO87 =x", "XNO87=x", "NO87"}, "", true},  // not the variable
         {{"NO87=first", "NO87=second"}, "first\r\n", false},
     };
@@ -426,16 +428,33 @@ TEST(Termination, FailureAfterANormalEndNamesEndProgram) {
 
 TEST(Report, EveryRowAndTheUnprintable) {
     std::vector<std::pair<FailureCode, std::string>> cases = {
-        {5, "Illegal function call"}, {6, "Overflow"}, {7, "Out of memory"},
-        {11, "Division by zero"}, {14, "Out of string space"},
-        {16, "String formula too complex"}, {24, "Device timeout"}, {25, "Device fault"},
-        {27, "Out of paper"}, {52, "Bad file name or number"}, {53, "File not found"},
-        {54, "Bad file mode"}, {55, "File already open"}, {57, "Device I/O error"},
-        {59, "Bad record length"}, {61, "Disk full"}, {62, "Input past end of file"},
-        {63, "Bad record number"}, {64, "Bad file name"}, {67, "Too many files"},
-        {68, "Device unavailable"}, {70, "Permission denied"}, {71, "Disk not ready"},
-        {72, "Disk-media error"}, {73, "Advanced feature unavailable"},
-        {75, "Path/File access error"}, {76, "Path not found"},
+        {5, "Illegal function call"},
+        {6, "Overflow"},
+        {7, "Out of memory"},
+        {11, "Division by zero"},
+        {14, "Out of string space"},
+        {16, "String formula too complex"},
+        {24, "Device timeout"},
+        {25, "Device fault"},
+        {27, "Out of paper"},
+        {52, "Bad file name or number"},
+        {53, "File not found"},
+        {54, "Bad file mode"},
+        {55, "File already open"},
+        {57, "Device I/O error"},
+        {59, "Bad record length"},
+        {61, "Disk full"},
+        {62, "Input past end of file"},
+        {63, "Bad record number"},
+        {64, "Bad file name"},
+        {67, "Too many files"},
+        {68, "Device unavailable"},
+        {70, "Permission denied"},
+        {71, "Disk not ready"},
+        {72, "Disk-media error"},
+        {73, "Advanced feature unavailable"},
+        {75, "Path/File access error"},
+        {76, "Path not found"},
     };
     for (FailureCode code : {0, 1, 2, 4, 8, 50, 56, 60, 77, 255, 256, 65535})
         cases.emplace_back(code, "Unprintable error");

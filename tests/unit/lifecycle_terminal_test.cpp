@@ -3,7 +3,6 @@
 // interactive shell, and the terminal's modes given back every time.
 
 #include <gtest/gtest.h>
-
 #include <signal.h>
 #include <sys/stat.h>
 
@@ -25,7 +24,8 @@ using test::TmuxTerminal;
 // The program itself, the child of the pane's shell.
 int programPid(TmuxTerminal& term) {
     const std::string shell = term.tmux("display -p '#{pane_pid}'");
-    return std::atoi(test::runCapture("pgrep -P " + std::to_string(std::atoi(shell.c_str()))).c_str());
+    return std::atoi(
+        test::runCapture("pgrep -P " + std::to_string(std::atoi(shell.c_str()))).c_str());
 }
 
 std::string modesNow(TmuxTerminal& term) {
@@ -84,7 +84,8 @@ TEST(LifecycleTerminal, MissingFolderReportAndKeyPrompt) {
 TEST(LifecycleTerminal, EndingSignalsGiveTheTerminalBack) {
     for (int sig : {SIGTERM, SIGHUP, SIGQUIT}) {
         for (bool atKeyPrompt : {false, true}) {
-            SCOPED_TRACE(std::to_string(sig) + (atKeyPrompt ? " at the key prompt" : " at the name prompt"));
+            SCOPED_TRACE(std::to_string(sig) +
+                         (atKeyPrompt ? " at the key prompt" : " at the name prompt"));
             TmuxTerminal term(80, 25);
             ::mkdir((term.scratch() + "/bbs").c_str(), 0755);
             term.start(program() + (atKeyPrompt ? " nowhere/" : " bbs/"), term.scratch());
@@ -110,7 +111,8 @@ TEST(LifecycleTerminal, EndingSignalsGiveTheTerminalBack) {
             EXPECT_EQ(rows[2], promptLine + "Ace");
             EXPECT_FALSE(rows[size_t(below)].empty());
             EXPECT_EQ(rows[size_t(below)].find("Ace"), std::string::npos);
-            EXPECT_EQ(rows[size_t(below) - 1], atKeyPrompt ? "Hit any key to return to system" : promptLine + "Ace");
+            EXPECT_EQ(rows[size_t(below) - 1],
+                      atKeyPrompt ? "Hit any key to return to system" : promptLine + "Ace");
             EXPECT_EQ(term.cursor(), std::make_pair(below + 2, 1));
             EXPECT_EQ(rows[24], "");
             EXPECT_FALSE(exists(term.scratch() + "/bbs/DOOR.SYS"));
@@ -247,7 +249,8 @@ TEST(LifecycleTerminal, BackgroundJob) {
         if (killed) {
             term.command("kill %1");
             ASSERT_TRUE(term.waitExit());
-            EXPECT_TRUE(term.waitFor([&] { return processState(pid) == 0 || processState(pid) == 'Z'; }));
+            EXPECT_TRUE(
+                term.waitFor([&] { return processState(pid) == 0 || processState(pid) == 'Z'; }));
             term.command("wait");
             ASSERT_TRUE(term.waitExit());
             EXPECT_TRUE(term.waitForText("Terminated"));

@@ -41,7 +41,7 @@ struct Regs {
     uint16_t si = 0;
     uint16_t di = 0;
     uint16_t es = 0;
-    uint16_t ds = 0;     // loaded only when loadDs is set
+    uint16_t ds = 0;  // loaded only when loadDs is set
     uint16_t flags = 0;
     bool loadDs = false;
 
@@ -93,8 +93,8 @@ template <uint8_t Vector>
         : [vector] "i"(Vector), [ax] "i"(__builtin_offsetof(Regs, ax)),
           [bx] "i"(__builtin_offsetof(Regs, bx)), [cx] "i"(__builtin_offsetof(Regs, cx)),
           [dx] "i"(__builtin_offsetof(Regs, dx)), [si] "i"(__builtin_offsetof(Regs, si)),
-          [di] "i"(__builtin_offsetof(Regs, di)), [es] "i"(__builtin_offsetof(Regs, es)), [ds] "i"(__builtin_offsetof(Regs, ds)),
-          [loadDs] "i"(__builtin_offsetof(Regs, loadDs)),
+          [di] "i"(__builtin_offsetof(Regs, di)), [es] "i"(__builtin_offsetof(Regs, es)),
+          [ds] "i"(__builtin_offsetof(Regs, ds)), [loadDs] "i"(__builtin_offsetof(Regs, loadDs)),
           [flags] "i"(__builtin_offsetof(Regs, flags))
         : "ebx", "ecx", "edx", "esi", "edi", "memory", "cc");
 }

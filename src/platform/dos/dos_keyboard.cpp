@@ -11,7 +11,10 @@ namespace kestrin::dos {
 // One instruction: the keyboard interrupt cannot change the byte between a
 // read and a write.
 void clearBreak() {
-    asm volatile("movw %w0, %%fs\n\tandb $0x7F, %%fs:0x71" : : "r"(uint16_t{biosDataSegment}) : "memory");
+    asm volatile("movw %w0, %%fs\n\tandb $0x7F, %%fs:0x71"
+                 :
+                 : "r"(uint16_t{biosDataSegment})
+                 : "memory");
     dosBreakPending = 0;
 }
 
@@ -39,8 +42,12 @@ uint16_t DosKeyboard::readKey(bool enhanced) {
     return r.ax;
 }
 
-uint8_t DosKeyboard::keyboardStatusByte() { return peekByte(biosDataSegment, 0x96); }
+uint8_t DosKeyboard::keyboardStatusByte() {
+    return peekByte(biosDataSegment, 0x96);
+}
 
-uint8_t DosKeyboard::machineModel() { return peekByte(romSegment, 0xFFFE); }
+uint8_t DosKeyboard::machineModel() {
+    return peekByte(romSegment, 0xFFFE);
+}
 
 }  // namespace kestrin::dos

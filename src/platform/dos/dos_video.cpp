@@ -67,8 +67,8 @@ void DosVideo::setMode(uint8_t mode) {
 }
 
 // 06h: scroll up AL lines (0 clears), BH blank attribute, CH,CL to DH,DL.
-void DosVideo::scrollUp(uint8_t lines, uint8_t attribute, uint8_t top, uint8_t left,
-                        uint8_t bottom, uint8_t right) {
+void DosVideo::scrollUp(uint8_t lines, uint8_t attribute, uint8_t top, uint8_t left, uint8_t bottom,
+                        uint8_t right) {
     Regs r;
     r.ah = 0x06;
     r.al = lines;
@@ -99,8 +99,7 @@ void DosVideo::setCursorShape(uint16_t shape) {
 }
 
 // 09h: AL character, BL attribute, CX times, at page BH's cursor.
-void DosVideo::writeCharAttr(uint8_t page, uint8_t character, uint8_t attribute,
-                             uint16_t count) {
+void DosVideo::writeCharAttr(uint8_t page, uint8_t character, uint8_t attribute, uint16_t count) {
     Regs r;
     r.ah = 0x09;
     r.al = character;
@@ -118,7 +117,9 @@ void DosVideo::selectPage(uint8_t page) {
     intcall<0x10>(r);
 }
 
-uint16_t DosVideo::pageOffset() { return peekWord(biosDataSegment, biosPageOffset); }
+uint16_t DosVideo::pageOffset() {
+    return peekWord(biosDataSegment, biosPageOffset);
+}
 
 // Monochrome text (mode 7) lives at B000h, every other text mode at B800h.
 void DosVideo::storeCell(uint16_t offset, uint8_t character, uint8_t attribute) {
@@ -132,6 +133,8 @@ void DosVideo::setBiosCursor(uint8_t page, uint8_t row, uint8_t column) {
              static_cast<uint16_t>(row << 8 | column));
 }
 
-uint8_t DosVideo::retraceStatus() { return inByte(0x3DA); }
+uint8_t DosVideo::retraceStatus() {
+    return inByte(0x3DA);
+}
 
 }  // namespace kestrin::dos

@@ -17,8 +17,7 @@ public:
                   uint8_t right) override;
     void setCursorPosition(uint8_t page, uint8_t row, uint8_t column) override;
     void setCursorShape(uint16_t shape) override;
-    void writeCharAttr(uint8_t page, uint8_t character, uint8_t attribute,
-                       uint16_t count) override;
+    void writeCharAttr(uint8_t page, uint8_t character, uint8_t attribute, uint16_t count) override;
     void selectPage(uint8_t page) override;
     uint16_t pageOffset() override;
     void storeCell(uint16_t offset, uint8_t character, uint8_t attribute) override;

@@ -64,8 +64,7 @@ void BiosScreen::setCursorPosition(uint8_t page, uint8_t row, uint8_t column) {
     c.column = column < columns_ ? column : static_cast<uint8_t>(columns_ - 1);
 }
 
-void BiosScreen::writeCharAttr(uint8_t page, uint8_t character, uint8_t attribute,
-                               uint16_t count) {
+void BiosScreen::writeCharAttr(uint8_t page, uint8_t character, uint8_t attribute, uint16_t count) {
     const int pg = page % pageCount;
     int row = cursors_[pg].row, column = cursors_[pg].column;
     for (uint16_t i = 0; i < count && row < rows_; ++i) {
@@ -106,11 +105,13 @@ BiosScreen::Teletype BiosScreen::teletype(uint8_t byte) {
     BiosCursor& cur = cursors_[page_];
     Teletype effect;
     switch (byte) {
-    case 7: effect.beep = true; return effect;
-    case 8: if (cur.column > 0) --cur.column; return effect;
-    case 10: effect.scroll = lineFeed(); return effect;
-    case 13: cur.column = 0; return effect;
-    default: break;
+        case 7: effect.beep = true; return effect;
+        case 8:
+            if (cur.column > 0) --cur.column;
+            return effect;
+        case 10: effect.scroll = lineFeed(); return effect;
+        case 13: cur.column = 0; return effect;
+        default: break;
     }
     at(page_, cur.row, cur.column).character = byte;
     touched(page_);

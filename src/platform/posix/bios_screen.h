@@ -52,8 +52,8 @@ public:
 
     /// A mode set clears the display and keeps its size.
     ScrollStep setMode();
-    ScrollStep scrollUp(uint8_t lines, uint8_t attribute, uint8_t top, uint8_t left,
-                        uint8_t bottom, uint8_t right);
+    ScrollStep scrollUp(uint8_t lines, uint8_t attribute, uint8_t top, uint8_t left, uint8_t bottom,
+                        uint8_t right);
     void setCursorPosition(uint8_t page, uint8_t row, uint8_t column);
     void setCursorShape(uint16_t shape) { shape_ = shape; }
     void writeCharAttr(uint8_t page, uint8_t character, uint8_t attribute, uint16_t count);

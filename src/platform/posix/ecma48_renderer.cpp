@@ -11,7 +11,9 @@ namespace {
 constexpr char altSendsEscape[] = "\x1b[?1036h";
 
 // The CGA's colour order (blue, green, red) is ECMA-48's reversed.
-int ansiColour(int cga) { return ((cga & 1) << 2) | (cga & 2) | ((cga & 4) >> 2); }
+int ansiColour(int cga) {
+    return ((cga & 1) << 2) | (cga & 2) | ((cga & 4) >> 2);
+}
 
 }  // namespace
 
@@ -79,7 +81,10 @@ void Ecma48Renderer::scrolled(const ScrollStep& step) {
     setAttribute(7);
     out_ += "\x1b[" + std::to_string(top + 1) + ";" + std::to_string(visibleBottom + 1) + "r";
     out_ += "\x1b[" + std::to_string(visibleBottom + 1) + ";1H";
-    for (int i = 0; i < n; ++i) out_ += "\x1b" "D";
+    for (int i = 0; i < n; ++i)
+        out_ +=
+            "\x1b"
+            "D";
     out_ += "\x1b[r";  // also puts the cursor home
     terminalRow_ = terminalColumn_ = 0;
     for (int row = top; row <= visibleBottom; ++row) {

@@ -65,10 +65,15 @@ PosixDisplay::PosixDisplay(const Start& start)
 void PosixDisplay::displaySize(int terminalColumns, int terminalRows, uint8_t& columns,
                                uint8_t& rows) {
     columns = terminalColumns >= 80 ? 80 : 40;
-    if (terminalRows >= 50) rows = 50;
-    else if (terminalRows >= 43) rows = 43;
-    else if (terminalRows >= 25) rows = 25;
-    else rows = static_cast<uint8_t>(terminalRows < 2 ? 2 : terminalRows);  // a window and a bar row at least
+    if (terminalRows >= 50)
+        rows = 50;
+    else if (terminalRows >= 43)
+        rows = 43;
+    else if (terminalRows >= 25)
+        rows = 25;
+    else
+        rows = static_cast<uint8_t>(
+            terminalRows < 2 ? 2 : terminalRows);  // a window and a bar row at least
 }
 
 bool PosixDisplay::utf8Locale(const char* lcAll, const char* lcCtype, const char* lang) {
@@ -86,13 +91,21 @@ uint8_t PosixDisplay::character(int row, int column) const {
 VideoMode PosixDisplay::getMode() {
     return VideoMode{screen_.mode(), screen_.columns(), screen_.page()};
 }
-uint8_t PosixDisplay::fontRows() { return screen_.rows(); }
-BiosCursor PosixDisplay::getCursor(uint8_t page) { return screen_.cursor(page); }
-Adapter PosixDisplay::adapter() { return Adapter::Vga; }
+uint8_t PosixDisplay::fontRows() {
+    return screen_.rows();
+}
+BiosCursor PosixDisplay::getCursor(uint8_t page) {
+    return screen_.cursor(page);
+}
+Adapter PosixDisplay::adapter() {
+    return Adapter::Vga;
+}
 
 // The terminal's size is not the program's to change: a mode set clears the
 // display and keeps its size.
-void PosixDisplay::setMode(uint8_t) { scrolled(screen_.setMode()); }
+void PosixDisplay::setMode(uint8_t) {
+    scrolled(screen_.setMode());
+}
 
 void PosixDisplay::scrollUp(uint8_t lines, uint8_t attribute, uint8_t top, uint8_t left,
                             uint8_t bottom, uint8_t right) {
@@ -105,21 +118,29 @@ void PosixDisplay::setCursorPosition(uint8_t page, uint8_t row, uint8_t column) 
 void PosixDisplay::setBiosCursor(uint8_t page, uint8_t row, uint8_t column) {
     screen_.setCursorPosition(page, row, column);
 }
-void PosixDisplay::setCursorShape(uint16_t shape) { screen_.setCursorShape(shape); }
+void PosixDisplay::setCursorShape(uint16_t shape) {
+    screen_.setCursorShape(shape);
+}
 
 void PosixDisplay::writeCharAttr(uint8_t page, uint8_t character, uint8_t attribute,
                                  uint16_t count) {
     screen_.writeCharAttr(page, character, attribute, count);
 }
 
-void PosixDisplay::selectPage(uint8_t page) { screen_.selectPage(page); }
-uint16_t PosixDisplay::pageOffset() { return screen_.pageOffset(); }
+void PosixDisplay::selectPage(uint8_t page) {
+    screen_.selectPage(page);
+}
+uint16_t PosixDisplay::pageOffset() {
+    return screen_.pageOffset();
+}
 
 void PosixDisplay::storeCell(uint16_t offset, uint8_t character, uint8_t attribute) {
     screen_.storeCell(offset, character, attribute);
 }
 
-uint8_t PosixDisplay::retraceStatus() { return 0x09; }
+uint8_t PosixDisplay::retraceStatus() {
+    return 0x09;
+}
 
 // ---- the console device ----------------------------------------------------
 
@@ -139,7 +160,9 @@ void PosixDisplay::scrolled(const ScrollStep& step) {
     if (live()) renderer_.scrolled(step);
 }
 
-void PosixDisplay::forgetTerminal() { renderer_.forgetCells(); }
+void PosixDisplay::forgetTerminal() {
+    renderer_.forgetCells();
+}
 
 void PosixDisplay::present() {
     PosixStdout::flush();  // what went to standard output comes before what is drawn

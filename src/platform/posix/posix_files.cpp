@@ -36,6 +36,7 @@ struct ErrnoRow {
 namespace err = dosError;
 namespace crit = criticalError;
 
+// clang-format off
 constexpr ErrnoRow openTable[] = {
     {ENOENT, err::fileNotFound, 0, noCritical, false},        {ENOTDIR, err::pathNotFound, 0, noCritical, false},
     {ENAMETOOLONG, err::pathNotFound, 0, noCritical, false},  {ELOOP, err::pathNotFound, 0, noCritical, false},
@@ -53,7 +54,9 @@ constexpr ErrnoRow openTable[] = {
     {ENODEV, 0, 0, crit::unknownUnit, false},                  {ENOMEDIUM, 0, 0, crit::notReady, false},
     {EMEDIUMTYPE, 0, 0, crit::unknownMedia, false},            {EIO, 0, 0, crit::generalFailure, false},
 };
+// clang-format on
 
+// clang-format off
 constexpr ErrnoRow createTable[] = {
     {ENOENT, err::pathNotFound, 0, noCritical, false},        {ENOTDIR, err::pathNotFound, 0, noCritical, false},
     {ENAMETOOLONG, err::pathNotFound, 0, noCritical, false},  {ELOOP, err::pathNotFound, 0, noCritical, false},
@@ -69,7 +72,9 @@ constexpr ErrnoRow createTable[] = {
     {ENODEV, 0, 0, crit::unknownUnit, false},                  {ENOMEDIUM, 0, 0, crit::notReady, false},
     {EMEDIUMTYPE, 0, 0, crit::unknownMedia, false},            {EIO, 0, 0, crit::generalFailure, false},
 };
+// clang-format on
 
+// clang-format off
 constexpr ErrnoRow readTable[] = {
     {EBADF, err::invalidHandle, 0, noCritical, false},        {EISDIR, err::accessDenied, 0, noCritical, false},
     {EAGAIN, err::accessDenied, err::lockViolation, noCritical, false},  // a mandatory lock
@@ -77,7 +82,9 @@ constexpr ErrnoRow readTable[] = {
     {ENOMEDIUM, 0, 0, crit::notReady, false},                  {EMEDIUMTYPE, 0, 0, crit::unknownMedia, false},
     {EIO, 0, 0, crit::generalFailure, false},
 };
+// clang-format on
 
+// clang-format off
 constexpr ErrnoRow writeTable[] = {
     {ENOSPC, 0, 0, noCritical, true},                    {EDQUOT, 0, 0, noCritical, true},
     {EFBIG, 0, 0, noCritical, true},  // the file-size limit, or the file system's largest file
@@ -90,20 +97,25 @@ constexpr ErrnoRow writeTable[] = {
     {ENXIO, 0, 0, crit::unknownUnit, false},                   {ENOMEDIUM, 0, 0, crit::notReady, false},
     {EMEDIUMTYPE, 0, 0, crit::unknownMedia, false},            {EIO, 0, 0, crit::generalFailure, false},
 };
+// clang-format on
 
+// clang-format off
 constexpr ErrnoRow seekTable[] = {
     {EBADF, err::invalidHandle, 0, noCritical, false},
     {ESPIPE, err::invalidFunction, 0, noCritical, false},
     {EINVAL, err::invalidFunction, 0, noCritical, false},
     {EOVERFLOW, err::invalidFunction, 0, noCritical, false},
 };
+// clang-format on
 
+// clang-format off
 constexpr ErrnoRow closeTable[] = {
     {EBADF, err::invalidHandle, 0, noCritical, false},
     {ENOSPC, err::accessDenied, 0, noCritical, false},  // data the kernel could not place after all
     {EDQUOT, err::accessDenied, 0, noCritical, false},
     {EIO, 0, 0, crit::generalFailure, false},
 };
+// clang-format on
 
 template <std::size_t N>
 const ErrnoRow* findRow(const ErrnoRow (&table)[N], int number) {
@@ -123,7 +135,9 @@ const ErrnoRow* rowFor(int kind, int number) {
     }
 }
 
-bool ownerCannotWrite(mode_t mode) { return (mode & S_IWUSR) == 0; }
+bool ownerCannotWrite(mode_t mode) {
+    return (mode & S_IWUSR) == 0;
+}
 
 // Opened without blocking (a FIFO without reader fails instead of waiting),
 // then made blocking for the transfers. A regular file cannot block on open.
@@ -160,7 +174,8 @@ DosResult PosixFiles::failedFromErrno(int kind, int number) {
     if (!row) return failed(err::generalFailure);
     if (row->critical != noCritical) {
         extended_ = err::fail;  // DOS's "fail on int 24h"
-        return DosResult::criticalFailure(CriticalError{static_cast<uint8_t>(row->critical), false, 0});
+        return DosResult::criticalFailure(
+            CriticalError{static_cast<uint8_t>(row->critical), false, 0});
     }
     return failed(row->dosError, row->extended);
 }
@@ -188,7 +203,8 @@ bool PosixFiles::isAtStart(uint16_t handle) const {
 }
 
 bool PosixFiles::onReadOnlyMedium(uint16_t handle) const {
-    return std::find(readOnlyMedium_.begin(), readOnlyMedium_.end(), handle) != readOnlyMedium_.end();
+    return std::find(readOnlyMedium_.begin(), readOnlyMedium_.end(), handle) !=
+           readOnlyMedium_.end();
 }
 
 // ---- the calls ----------------------------------------------------------------
@@ -225,7 +241,8 @@ DosResult PosixFiles::createFile(const char* name, uint16_t attributes) {
     if (r.error) return failed(r.error);
     if (r.systemError) return failedFromErrno(CreateCall, r.systemError);
     mode_t mode = 0;
-    if (r.exists && targetMode(r, mode) && (S_ISDIR(mode) || ownerCannotWrite(mode))) return failed(err::accessDenied);
+    if (r.exists && targetMode(r, mode) && (S_ISDIR(mode) || ownerCannotWrite(mode)))
+        return failed(err::accessDenied);
 
     const mode_t permissions = (attributes & 1) ? 0444 : 0666;
     int fd = ::open(r.path.c_str(), O_CREAT | O_EXCL | O_RDWR | O_NOCTTY | O_CLOEXEC, permissions);
@@ -244,13 +261,15 @@ DosResult PosixFiles::closeHandle(uint16_t handle) {
     readOnlyMedium_.erase(std::remove(readOnlyMedium_.begin(), readOnlyMedium_.end(), handle),
                           readOnlyMedium_.end());
     atStart(handle, false);
-    if (::close(handle) != 0 && errno != EINTR) return failedFromErrno(CloseCall, errno);  // EINTR: closed anyway
+    if (::close(handle) != 0 && errno != EINTR)
+        return failedFromErrno(CloseCall, errno);  // EINTR: closed anyway
     return DosResult::success(0);
 }
 
 DosResult PosixFiles::seekAbsolute(uint16_t handle, uint32_t offset) {
     atStart(handle, false);
-    if (::lseek(handle, static_cast<off_t>(offset), SEEK_SET) < 0) return failedFromErrno(SeekCall, errno);
+    if (::lseek(handle, static_cast<off_t>(offset), SEEK_SET) < 0)
+        return failedFromErrno(SeekCall, errno);
     return DosResult::success(static_cast<uint16_t>(offset & 0xFFFF));
 }
 
@@ -293,11 +312,17 @@ DosResult PosixFiles::writeHandle(uint16_t handle, const void* buffer, uint16_t 
     return DosResult::success(static_cast<uint16_t>(w.count));
 }
 
-uint16_t PosixFiles::extendedError() { return extended_; }
+uint16_t PosixFiles::extendedError() {
+    return extended_;
+}
 
-void PosixFiles::resetDisks() { ::sync(); }
+void PosixFiles::resetDisks() {
+    ::sync();
+}
 
-uint8_t PosixFiles::currentDrive() { return 2; }
+uint8_t PosixFiles::currentDrive() {
+    return 2;
+}
 
 DosResult PosixFiles::currentDirectory(uint8_t drive, char (&path)[64]) {
     path[0] = 0;

@@ -54,8 +54,8 @@ private:
     bool isAtStart(uint16_t handle) const;
 
     std::vector<uint16_t> readOnlyMedium_;  // handles opened for writing on a read-only medium
-    std::vector<uint16_t> atStart_;         // handles whose position is 0: a cut there needs no lseek
-    std::string cwdPath_;                   // the working directory cwdForm_ was made for
+    std::vector<uint16_t> atStart_;  // handles whose position is 0: a cut there needs no lseek
+    std::string cwdPath_;            // the working directory cwdForm_ was made for
     std::string cwdForm_;
 };
 

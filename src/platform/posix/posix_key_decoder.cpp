@@ -48,12 +48,15 @@ using bios::CursorKey;
 constexpr uint8_t esc = 0x1B;
 constexpr std::size_t maxSequence = 32;
 
-
 constexpr Decoded key(uint16_t word, std::size_t consumed) {
     return Decoded{DecodeStatus::key, word, consumed};
 }
-constexpr Decoded dropped(std::size_t consumed) { return Decoded{DecodeStatus::dropped, 0, consumed}; }
-constexpr Decoded incomplete() { return Decoded{}; }
+constexpr Decoded dropped(std::size_t consumed) {
+    return Decoded{DecodeStatus::dropped, 0, consumed};
+}
+constexpr Decoded incomplete() {
+    return Decoded{};
+}
 constexpr Decoded maybe(uint16_t word, std::size_t consumed) {
     return word != 0 ? key(word, consumed) : dropped(consumed);
 }
@@ -83,18 +86,34 @@ constexpr uint8_t modifiersAt(const Sequence& s, unsigned i) {
 
 constexpr uint16_t vt220Key(unsigned n, uint8_t modifiers) {
     switch (n) {
-        case 1: case 7: return bios::cursorKey(CursorKey::home, modifiers);
+        case 1:
+        case 7: return bios::cursorKey(CursorKey::home, modifiers);
         case 2: return bios::cursorKey(CursorKey::insert, modifiers);
         case 3: return bios::cursorKey(CursorKey::del, modifiers);
-        case 4: case 8: return bios::cursorKey(CursorKey::end, modifiers);
+        case 4:
+        case 8: return bios::cursorKey(CursorKey::end, modifiers);
         case 5: return bios::cursorKey(CursorKey::pageUp, modifiers);
         case 6: return bios::cursorKey(CursorKey::pageDown, modifiers);
-        case 11: case 12: case 13: case 14: case 15: return bios::functionKey(n - 10, modifiers);
-        case 17: case 18: case 19: case 20: case 21: return bios::functionKey(n - 11, modifiers);
-        case 23: case 24: return bios::functionKey(n - 12, modifiers);
-        case 25: case 26: return bios::functionKey(n - 22, modifiers | bios::shift);
-        case 28: case 29: return bios::functionKey(n - 23, modifiers | bios::shift);
-        case 31: case 32: case 33: case 34: return bios::functionKey(n - 24, modifiers | bios::shift);
+        case 11:
+        case 12:
+        case 13:
+        case 14:
+        case 15: return bios::functionKey(n - 10, modifiers);
+        case 17:
+        case 18:
+        case 19:
+        case 20:
+        case 21: return bios::functionKey(n - 11, modifiers);
+        case 23:
+        case 24: return bios::functionKey(n - 12, modifiers);
+        case 25:
+        case 26: return bios::functionKey(n - 22, modifiers | bios::shift);
+        case 28:
+        case 29: return bios::functionKey(n - 23, modifiers | bios::shift);
+        case 31:
+        case 32:
+        case 33:
+        case 34: return bios::functionKey(n - 24, modifiers | bios::shift);
         default: return 0;
     }
 }
@@ -108,7 +127,10 @@ constexpr uint16_t letterKey(uint8_t final, uint8_t modifiers) {
         case 'D': return bios::cursorKey(CursorKey::left, modifiers);
         case 'H': return bios::cursorKey(CursorKey::home, modifiers);
         case 'F': return bios::cursorKey(CursorKey::end, modifiers);
-        case 'P': case 'Q': case 'R': case 'S': return bios::functionKey(final - 'P' + 1u, modifiers);
+        case 'P':
+        case 'Q':
+        case 'R':
+        case 'S': return bios::functionKey(final - 'P' + 1u, modifiers);
         default: return 0;
     }
 }
@@ -126,7 +148,10 @@ constexpr uint16_t csiKey(const Sequence& s, uint8_t extra) {
         case '$': return vt220Key(n, bios::shift | extra);
         case '@': return vt220Key(n, bios::ctrl | bios::shift | extra);
         case 'Z': return bios::shiftTab;
-        case 'a': case 'b': case 'c': case 'd': return rxvtArrow(s.final, bios::shift | extra);
+        case 'a':
+        case 'b':
+        case 'c':
+        case 'd': return rxvtArrow(s.final, bios::shift | extra);
         default: return letterKey(s.final, modifiersAt(s, 1) | extra);
     }
 }
@@ -134,9 +159,13 @@ constexpr uint16_t csiKey(const Sequence& s, uint8_t extra) {
 constexpr uint16_t ss3Key(const Sequence& s, uint8_t extra) {
     if (s.unknown) return 0;
     // Older xterms put the modifier alone: ESC O 5 P.
-    const uint8_t m = static_cast<uint8_t>((s.paramCount == 1 ? modifiersAt(s, 0) : modifiersAt(s, 1)) | extra);
+    const uint8_t m =
+        static_cast<uint8_t>((s.paramCount == 1 ? modifiersAt(s, 0) : modifiersAt(s, 1)) | extra);
     switch (s.final) {
-        case 'a': case 'b': case 'c': case 'd': return rxvtArrow(s.final, bios::ctrl | extra);
+        case 'a':
+        case 'b':
+        case 'c':
+        case 'd': return rxvtArrow(s.final, bios::ctrl | extra);
         case 'M': return bios::enter;
         case 'j': return bios::asciiKey('*');
         case 'k': return bios::asciiKey('+');
@@ -147,7 +176,8 @@ constexpr uint16_t ss3Key(const Sequence& s, uint8_t extra) {
         case 'X': return bios::asciiKey('=');
         default: break;
     }
-    if (s.final >= 'p' && s.final <= 'y') return bios::asciiKey(static_cast<uint8_t>('0' + s.final - 'p'));
+    if (s.final >= 'p' && s.final <= 'y')
+        return bios::asciiKey(static_cast<uint8_t>('0' + s.final - 'p'));
     return letterKey(s.final, m);
 }
 
@@ -155,7 +185,8 @@ enum class Parse : uint8_t { done, incomplete, broken };
 
 // Parses parameters and the final byte from bytes[start]; s.length counts
 // from bytes[0]. On a broken sequence s.length is where it broke.
-constexpr Parse parseSequence(const uint8_t* bytes, std::size_t count, std::size_t start, Sequence& s) {
+constexpr Parse parseSequence(const uint8_t* bytes, std::size_t count, std::size_t start,
+                              Sequence& s) {
     bool inNumber = false;
     for (std::size_t i = start; i < count; ++i) {
         if (i >= maxSequence) {
@@ -165,16 +196,20 @@ constexpr Parse parseSequence(const uint8_t* bytes, std::size_t count, std::size
         const uint8_t b = bytes[i];
         if (b >= '0' && b <= '9') {
             if (!inNumber) {
-                if (s.paramCount == 4) s.unknown = true;  // no key has so many
-                else ++s.paramCount;
+                if (s.paramCount == 4)
+                    s.unknown = true;  // no key has so many
+                else
+                    ++s.paramCount;
                 inNumber = true;
             }
             unsigned& p = s.params[s.paramCount - 1];
             if (p < 1000) p = p * 10 + (b - '0');
         } else if (b == ';' || b == ':') {
             if (!inNumber) {  // an empty parameter
-                if (s.paramCount == 4) s.unknown = true;
-                else ++s.paramCount;
+                if (s.paramCount == 4)
+                    s.unknown = true;
+                else
+                    ++s.paramCount;
             }
             inNumber = false;
         } else if (b >= '<' && b <= '?') {
@@ -209,12 +244,9 @@ constexpr Decoded decodeSequence(const uint8_t* bytes, std::size_t count, std::s
     }
     Sequence s;
     switch (parseSequence(bytes, count, at + 1, s)) {
-        case Parse::incomplete:
-            return timedOut ? dropped(count) : incomplete();
-        case Parse::broken:
-            return dropped(s.length);
-        case Parse::done:
-            break;
+        case Parse::incomplete: return timedOut ? dropped(count) : incomplete();
+        case Parse::broken: return dropped(s.length);
+        case Parse::done: break;
     }
     return maybe(csi ? csiKey(s, extra) : ss3Key(s, extra), s.length);
 }
@@ -271,7 +303,6 @@ constexpr Decoded decodeUtf8(const uint8_t* bytes, std::size_t count, bool timed
 }
 
 }  // namespace
-
 
 Decoded decodeKey(const uint8_t* bytes, std::size_t count, bool timedOut) {
     if (count == 0) return incomplete();

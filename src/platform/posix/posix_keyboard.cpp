@@ -29,7 +29,9 @@ constexpr int idlePollMs = 100;
 
 }  // namespace
 
-int PosixKeyboard::fd() const { return fixedFd_ != -2 ? fixedFd_ : PosixTty::inputFd(); }
+int PosixKeyboard::fd() const {
+    return fixedFd_ != -2 ? fixedFd_ : PosixTty::inputFd();
+}
 
 void PosixKeyboard::ensureRaw() {
     if (rawSet_) return;

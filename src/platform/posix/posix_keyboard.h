@@ -16,8 +16,8 @@ public:
     // How long a lone Esc waits for the rest of a sequence.
     static constexpr int escapeTimeoutMs = 50;
 
-    PosixKeyboard() = default;                          // the terminal of PosixTty
-    explicit PosixKeyboard(int fd) : fixedFd_(fd) {}    // a given descriptor (tests, tools)
+    PosixKeyboard() = default;                        // the terminal of PosixTty
+    explicit PosixKeyboard(int fd) : fixedFd_(fd) {}  // a given descriptor (tests, tools)
 
     bool keyWaiting(bool enhanced) override;
     uint16_t readKey(bool enhanced) override;
@@ -41,7 +41,7 @@ private:
     std::size_t count_ = 0;
     bool haveKey_ = false;
     uint16_t key_ = 0;
-    bool ended_ = false;         // end of file or an error on the terminal
+    bool ended_ = false;  // end of file or an error on the terminal
     bool rawSet_ = false;
     long long prefixSince_ = -1;  // when the buffer's unfinished prefix was first seen
     long long idleSince_ = -1;    // when polling first found nothing

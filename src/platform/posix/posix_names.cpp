@@ -29,7 +29,8 @@ std::string dosLower(std::string s) {
 // The DOS rule form of a real name, or "" when the rules refuse it.
 std::string ruleForm(const std::string& name) {
     if (name.find('\\') != std::string::npos) return "";  // a DOS separator
-    const ComponentShape shape = shapeComponent(reinterpret_cast<const uint8_t*>(name.data()), name.size());
+    const ComponentShape shape =
+        shapeComponent(reinterpret_cast<const uint8_t*>(name.data()), name.size());
     if (shape.kind != ComponentShape::Kind::Name || shape.wildcard || shape.length == 0) return "";
     return std::string(shape.bytes, shape.length);
 }
@@ -57,7 +58,9 @@ std::string alias(const std::string& path, uint32_t seed) {
     return a;
 }
 
-bool isSeparator(char c) { return c == '\\' || c == '/'; }
+bool isSeparator(char c) {
+    return c == '\\' || c == '/';
+}
 
 }  // namespace
 
@@ -86,7 +89,8 @@ const std::vector<PosixNames::Entry>* PosixNames::listing(const std::string& dir
     }
     ::closedir(d);
     if (error) return nullptr;
-    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.name < b.name; });
+    std::sort(entries.begin(), entries.end(),
+              [](const Entry& a, const Entry& b) { return a.name < b.name; });
     return &(listings_[dir] = std::move(entries));
 }
 
@@ -97,8 +101,9 @@ void PosixNames::created(const std::string& path) {
     if (it == listings_.end()) return;
     Entry e{path.substr(slash + 1), DT_REG};
     auto& list = it->second;
-    const auto at = std::lower_bound(list.begin(), list.end(), e,
-                                     [](const Entry& a, const Entry& b) { return a.name < b.name; });
+    const auto at =
+        std::lower_bound(list.begin(), list.end(), e,
+                         [](const Entry& a, const Entry& b) { return a.name < b.name; });
     if (at == list.end() || at->name != e.name) list.insert(at, e);
 }
 
@@ -106,7 +111,8 @@ void PosixNames::created(const std::string& path) {
 
 // The directory in dir that a component names. 0 and the entry's name, -1 for
 // none, or the errno of a directory that could not be read.
-int PosixNames::findDirectory(const std::string& dir, const std::string& component, std::string& found) {
+int PosixNames::findDirectory(const std::string& dir, const std::string& component,
+                              std::string& found) {
     // The name as given, then in lower case: the common cases, without a listing.
     if (directoryAt(join(dir, component))) {
         found = component;
@@ -150,8 +156,10 @@ PosixNames::Resolved PosixNames::resolve(const char* dosName) {
     }
     std::vector<std::string> components(1);
     for (std::size_t i = 3; i < s.size(); ++i) {
-        if (isSeparator(s[i])) components.emplace_back();
-        else components.back() += s[i];
+        if (isSeparator(s[i]))
+            components.emplace_back();
+        else
+            components.back() += s[i];
     }
     const std::string last = components.back();
     components.pop_back();

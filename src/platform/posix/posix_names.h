@@ -59,11 +59,13 @@ private:
     };
     const std::vector<Entry>* listing(const std::string& dir, int& error);
     int findDirectory(const std::string& dir, const std::string& component, std::string& found);
-    std::string childKey(const std::string& parentKey, const std::string& parentPath, const std::string& part);
+    std::string childKey(const std::string& parentKey, const std::string& parentPath,
+                         const std::string& part);
     std::string freeAlias(const std::string& parentKey, const std::string& path);
 
     std::unordered_map<std::string, std::string> directories_;  // DOS key -> POSIX path
-    std::unordered_map<std::string, std::string> children_;     // parent key, NUL, POSIX path -> DOS key
+    std::unordered_map<std::string, std::string>
+        children_;  // parent key, NUL, POSIX path -> DOS key
     std::unordered_map<std::string, std::vector<Entry>> listings_;
 };
 

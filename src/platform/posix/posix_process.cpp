@@ -27,8 +27,8 @@ constexpr int endingSignals[] = {SIGTERM, SIGHUP, SIGQUIT};
 constexpr int crashSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGABRT, SIGFPE};
 // Other signals whose default action ends the process: the terminal goes back
 // first for them too.
-constexpr int otherEndingSignals[] = {SIGALRM, SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF,
-                                      SIGXCPU, SIGSYS, SIGTRAP};
+constexpr int otherEndingSignals[] = {SIGALRM, SIGUSR1, SIGUSR2, SIGVTALRM,
+                                      SIGPROF, SIGXCPU, SIGSYS,  SIGTRAP};
 
 // A crash from a stack overflow has no stack left to run its handler on.
 alignas(16) constinit char alternateStack[64 * 1024];
@@ -68,8 +68,12 @@ void endBySignal(int sig) {
     _exit(128 + sig);  // not reached: the default action of each of these ends the process
 }
 
-void onBreak(int) { breakRequested = 1; }
-void onResize(int) { redrawRequested = 1; }
+void onBreak(int) {
+    breakRequested = 1;
+}
+void onResize(int) {
+    redrawRequested = 1;
+}
 
 // The terminal as the program needs it again, and the screen drawn anew:
 // after a continue, and after a stop that the kernel discarded (a process
@@ -151,7 +155,9 @@ PosixProcess::PosixProcess(int argc, char** argv) {
     if (tail.fits) std::memcpy(tail_, tail.bytes, sizeof tail_);
 }
 
-void PosixProcess::commandTail(uint8_t (&tail)[127]) { std::memcpy(tail, tail_, sizeof tail); }
+void PosixProcess::commandTail(uint8_t (&tail)[127]) {
+    std::memcpy(tail, tail_, sizeof tail);
+}
 
 bool PosixProcess::environmentString(uint16_t index, Text& out) {
     for (uint16_t i = 0; environ && environ[i]; ++i) {
@@ -164,7 +170,9 @@ bool PosixProcess::environmentString(uint16_t index, Text& out) {
 }
 
 void PosixProcess::keyPromptPause() {
-    struct timespec left {0, keyPromptPauseMilliseconds * 1000000L};
+    struct timespec left {
+        0, keyPromptPauseMilliseconds * 1000000L
+    };
     while (nanosleep(&left, &left) != 0 && errno == EINTR) {
     }
 }
@@ -183,6 +191,8 @@ void PosixProcess::exit(uint8_t status) {
     ::_exit(status);
 }
 
-void PosixProcess::exitDos1() { exit(0); }
+void PosixProcess::exitDos1() {
+    exit(0);
+}
 
 }  // namespace kestrin::posix

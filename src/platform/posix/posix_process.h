@@ -16,8 +16,8 @@
 
 #include <cstdint>
 
-#include "platform/process.h"
 #include "platform/posix/posix_tail.h"
+#include "platform/process.h"
 
 namespace kestrin::posix {
 

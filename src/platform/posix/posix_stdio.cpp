@@ -74,11 +74,15 @@ DosResult PosixStdio::writeOutput(const void* bytes, uint16_t count) {
 }
 
 DosResult PosixStdio::deviceInformation(uint16_t handle) {
-    const bool terminal = handle == 0 ? inputAtTerminal_ : handle == 1 ? outputAtTerminal_ : PosixTty::standardHandleIsTerminal(handle);
+    const bool terminal = handle == 0   ? inputAtTerminal_
+                          : handle == 1 ? outputAtTerminal_
+                                        : PosixTty::standardHandleIsTerminal(handle);
     return DosResult::success(terminal ? 0x80D3 : 0x0002);
 }
 
-void PosixStdio::directOutput(uint8_t byte) { writeOutput(&byte, 1); }
+void PosixStdio::directOutput(uint8_t byte) {
+    writeOutput(&byte, 1);
+}
 
 void PosixStdio::flushKeyboard() {
     if (PosixTty::inputFd() >= 0) ::tcflush(PosixTty::inputFd(), TCIFLUSH);

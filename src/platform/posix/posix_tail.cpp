@@ -25,7 +25,8 @@ std::size_t qualifiedLength(const std::string& rest) {
         if (end == std::string::npos) end = name.size();
         const ComponentShape shape =
             shapeComponent(reinterpret_cast<const uint8_t*>(name.data() + i), end - i);
-        if (shape.kind == ComponentShape::Kind::Name) total += shape.length + (end < name.size() ? 1 : 0);
+        if (shape.kind == ComponentShape::Kind::Name)
+            total += shape.length + (end < name.size() ? 1 : 0);
         i = end + 1;
     }
     return total;
@@ -39,16 +40,19 @@ CommandTail::CommandTail(int argc, char** argv, PosixNames& names) {
 
     const std::size_t slash = tail.rfind('/');
     if (slash != std::string::npos) {
-        const std::string directory = tail.substr(1, slash);  // after the first blank, the slash kept
+        const std::string directory =
+            tail.substr(1, slash);  // after the first blank, the slash kept
         const std::string rest = tail.substr(slash + 1);
         if (char* real = ::realpath(directory.c_str(), nullptr)) {
             // " C:\" + form + "\" + rest within the tail, and within the
             // qualified name once Door.Sys follows.
             const long byTail = static_cast<long>(tailLimit) - 5 - static_cast<long>(rest.size());
-            const long byName = static_cast<long>(qualifiedLimit) - 4 - static_cast<long>(qualifiedLength(rest));
+            const long byName =
+                static_cast<long>(qualifiedLimit) - 4 - static_cast<long>(qualifiedLength(rest));
             const long limit = byTail < byName ? byTail : byName;
             std::string form;
-            const bool formed = limit >= 0 && names.dosForm(real, static_cast<std::size_t>(limit), form);
+            const bool formed =
+                limit >= 0 && names.dosForm(real, static_cast<std::size_t>(limit), form);
             std::free(real);
             if (!formed) {
                 fits = false;
@@ -68,8 +72,9 @@ int refuseCommandLine(const char* program) {
     if (!program) program = "kestrin";
     const char* name = std::strrchr(program, '/');
     name = name ? name + 1 : program;
-    const std::string line = std::string(name) +
-                             ": the command line is too long: a DOS command tail holds at most 126 bytes\n";
+    const std::string line =
+        std::string(name) +
+        ": the command line is too long: a DOS command tail holds at most 126 bytes\n";
     writeAll(2, line.data(), line.size());
     return 2;
 }

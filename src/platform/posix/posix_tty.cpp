@@ -83,8 +83,12 @@ bool PosixTty::open() {
     return true;
 }
 
-int PosixTty::inputFd() { return inFd; }
-int PosixTty::outputFd() { return outFd; }
+int PosixTty::inputFd() {
+    return inFd;
+}
+int PosixTty::outputFd() {
+    return outFd;
+}
 
 bool PosixTty::inForeground() {
     if (inFd < 0) return false;

@@ -14,8 +14,13 @@ constexpr unsigned long frameTicks = lineTicks * frameLines + verticalTicks;
 
 uint8_t columnsOfMode(uint8_t mode) {
     switch (mode) {
-    case 0: case 1: case 4: case 5: case 0x0D: case 0x13: return 40;
-    default: return 80;
+        case 0:
+        case 1:
+        case 4:
+        case 5:
+        case 0x0D:
+        case 0x13: return 40;
+        default: return 80;
     }
 }
 
@@ -38,14 +43,20 @@ void SimDisplay::resize(uint8_t c, uint8_t r) {
     for (auto& cur : cursors) cur = BiosCursor{0, 0, 0};
 }
 
-VideoMode SimDisplay::getMode() { return VideoMode{mode, columns, page}; }
-uint8_t SimDisplay::fontRows() { return fontRowsGiven < 0 ? rows : static_cast<uint8_t>(fontRowsGiven); }
+VideoMode SimDisplay::getMode() {
+    return VideoMode{mode, columns, page};
+}
+uint8_t SimDisplay::fontRows() {
+    return fontRowsGiven < 0 ? rows : static_cast<uint8_t>(fontRowsGiven);
+}
 BiosCursor SimDisplay::getCursor(uint8_t pg) {
     BiosCursor c = cursors[pg % pageCount];
     c.shape = shape;
     return c;
 }
-Adapter SimDisplay::adapter() { return kind; }
+Adapter SimDisplay::adapter() {
+    return kind;
+}
 
 void SimDisplay::setMode(uint8_t m) {
     ++modeSets;
@@ -62,7 +73,8 @@ void SimDisplay::setMode(uint8_t m) {
 }
 
 Cell& SimDisplay::at(uint8_t pg, int row, int column) {
-    return memory[size_t(pg % pageCount) * (pageSize() / 2) + size_t(row) * columns + size_t(column)];
+    return memory[size_t(pg % pageCount) * (pageSize() / 2) + size_t(row) * columns +
+                  size_t(column)];
 }
 
 void SimDisplay::scrollPage(uint8_t pg, int lines, uint8_t attribute, int top, int left, int bottom,
@@ -77,8 +89,8 @@ void SimDisplay::scrollPage(uint8_t pg, int lines, uint8_t attribute, int top, i
             at(pg, r, c) = r + lines <= bottom ? at(pg, r + lines, c) : Cell{' ', attribute, 0};
 }
 
-void SimDisplay::scrollUp(uint8_t lines, uint8_t attribute, uint8_t top, uint8_t left, uint8_t bottom,
-                          uint8_t right) {
+void SimDisplay::scrollUp(uint8_t lines, uint8_t attribute, uint8_t top, uint8_t left,
+                          uint8_t bottom, uint8_t right) {
     scrollPage(page, lines, attribute, top, left, bottom, right);
 }
 
@@ -86,7 +98,9 @@ void SimDisplay::setCursorPosition(uint8_t pg, uint8_t row, uint8_t column) {
     cursors[pg % pageCount].row = row;
     cursors[pg % pageCount].column = column;
 }
-void SimDisplay::setCursorShape(uint16_t s) { shape = s; }
+void SimDisplay::setCursorShape(uint16_t s) {
+    shape = s;
+}
 
 void SimDisplay::writeCharAttr(uint8_t pg, uint8_t character, uint8_t attribute, uint16_t count) {
     ++biosWrites;
@@ -103,8 +117,12 @@ void SimDisplay::writeCharAttr(uint8_t pg, uint8_t character, uint8_t attribute,
     }
 }
 
-void SimDisplay::selectPage(uint8_t p) { page = p % pageCount; }
-uint16_t SimDisplay::pageOffset() { return static_cast<uint16_t>(page * pageSize()); }
+void SimDisplay::selectPage(uint8_t p) {
+    page = p % pageCount;
+}
+uint16_t SimDisplay::pageOffset() {
+    return static_cast<uint16_t>(page * pageSize());
+}
 
 void SimDisplay::storeCell(uint16_t offset, uint8_t character, uint8_t attribute) {
     ++stores;
@@ -115,7 +133,9 @@ void SimDisplay::storeCell(uint16_t offset, uint8_t character, uint8_t attribute
     if (i < memory.size()) memory[i] = Cell{character, attribute, 0};
 }
 
-void SimDisplay::setBiosCursor(uint8_t pg, uint8_t row, uint8_t column) { setCursorPosition(pg, row, column); }
+void SimDisplay::setBiosCursor(uint8_t pg, uint8_t row, uint8_t column) {
+    setCursorPosition(pg, row, column);
+}
 
 bool SimDisplay::inRetrace(unsigned long t) const {
     unsigned long inFrame = t % frameTicks;
@@ -137,7 +157,9 @@ uint8_t SimDisplay::retraceStatus() {
     return status;
 }
 
-void SimDisplay::present() { ++presents; }
+void SimDisplay::present() {
+    ++presents;
+}
 
 void SimDisplay::teletype(uint8_t byte) {
     BiosCursor& cur = cursors[page];
@@ -151,11 +173,13 @@ void SimDisplay::teletype(uint8_t byte) {
         }
     };
     switch (byte) {
-    case 7: ++beeps; return;
-    case 8: if (cur.column > 0) --cur.column; return;
-    case 10: lineFeed(); return;
-    case 13: cur.column = 0; return;
-    default: break;
+        case 7: ++beeps; return;
+        case 8:
+            if (cur.column > 0) --cur.column;
+            return;
+        case 10: lineFeed(); return;
+        case 13: cur.column = 0; return;
+        default: break;
     }
     at(page, cur.row, cur.column).character = byte;
     if (++cur.column >= columns) {

@@ -30,8 +30,7 @@ public:
                   uint8_t right) override;
     void setCursorPosition(uint8_t page, uint8_t row, uint8_t column) override;
     void setCursorShape(uint16_t shape) override;
-    void writeCharAttr(uint8_t page, uint8_t character, uint8_t attribute,
-                       uint16_t count) override;
+    void writeCharAttr(uint8_t page, uint8_t character, uint8_t attribute, uint16_t count) override;
     void selectPage(uint8_t page) override;
     uint16_t pageOffset() override;
     void storeCell(uint16_t offset, uint8_t character, uint8_t attribute) override;
@@ -75,7 +74,7 @@ public:
 
     // A CGA's port 3DAh: a beam that moves with every status read and every
     // store, so tests can see whether a store fell into a retrace.
-    bool stuckStatus = false;     // the port reads statusValue always (a Hercules reads FFh)
+    bool stuckStatus = false;  // the port reads statusValue always (a Hercules reads FFh)
     uint8_t statusValue = 0xFF;
     unsigned long beam = 0;
     unsigned long statusReads = 0;
@@ -95,7 +94,8 @@ private:
     bool verticalSeen_ = false;
     uint8_t statusAt(unsigned long at) const;
     Cell& at(uint8_t pg, int row, int column);
-    void scrollPage(uint8_t pg, int lines, uint8_t attribute, int top, int left, int bottom, int right);
+    void scrollPage(uint8_t pg, int lines, uint8_t attribute, int top, int left, int bottom,
+                    int right);
 };
 
 }  // namespace kestrin::sim

@@ -27,7 +27,9 @@ std::string parentOf(const std::string& name) {
 
 }  // namespace
 
-SimFiles::SimFiles() { drives['C'] = SimDrive{}; }
+SimFiles::SimFiles() {
+    drives['C'] = SimDrive{};
+}
 
 void SimFiles::addDirectory(const std::string& qualified) {
     std::string d = normal(qualified);
@@ -66,7 +68,7 @@ bool SimFiles::injected(SimCall call, DosResult& result) {
         if (i.call == call && i.nth == n) {
             result = i.result;
             if (!result.ok()) {
-                extended_ = i.extended ? i.extended
+                extended_ = i.extended        ? i.extended
                             : result.critical ? result.criticalError.extendedError
                                               : result.error;
                 if (extended_ == 0) extended_ = dosError::fail;
@@ -87,9 +89,10 @@ DosResult SimFiles::critical(uint8_t code, uint16_t extended) {
     return DosResult::criticalFailure(CriticalError{code, false, extended});
 }
 
-DosResult SimFiles::record(SimCall call, const std::string& name, uint16_t handle, uint32_t argument,
-                           DosResult result) {
-    log.push_back(SimCallRecord{call, name, handle, argument, result, stamp ? stamp() : uint16_t{0}});
+DosResult SimFiles::record(SimCall call, const std::string& name, uint16_t handle,
+                           uint32_t argument, DosResult result) {
+    log.push_back(
+        SimCallRecord{call, name, handle, argument, result, stamp ? stamp() : uint16_t{0}});
     return result;
 }
 
@@ -116,7 +119,8 @@ DosResult SimFiles::openHandle(const char* rawName, uint8_t access) {
     const auto file = files.find(name);
     if (file == files.end()) return result(fail(dosError::fileNotFound));
     if (access > 2) return result(fail(12));  // invalid access code
-    if (file->second.sharingConflict) return result(fail(dosError::accessDenied, dosError::sharingViolation));
+    if (file->second.sharingConflict)
+        return result(fail(dosError::accessDenied, dosError::sharingViolation));
     if (file->second.readOnly && access != 0) return result(fail(dosError::accessDenied));
     if (handles_.size() >= handleLimit) return result(fail(dosError::tooManyOpenFiles));
     uint16_t h = 5;
@@ -163,7 +167,8 @@ DosResult SimFiles::closeHandle(uint16_t handle) {
         if (!r.critical && open != handles_.end()) handles_.erase(open);
         return record(SimCall::Close, name, handle, 0, r);
     }
-    if (open == handles_.end()) return record(SimCall::Close, name, handle, 0, fail(dosError::invalidHandle));
+    if (open == handles_.end())
+        return record(SimCall::Close, name, handle, 0, fail(dosError::invalidHandle));
     handles_.erase(open);
     return record(SimCall::Close, name, handle, 0, DosResult::success(0));
 }
@@ -173,9 +178,11 @@ DosResult SimFiles::seekAbsolute(uint16_t handle, uint32_t offset) {
     const std::string name = open == handles_.end() ? std::string() : open->second.name;
     DosResult r;
     if (injected(SimCall::Seek, r)) return record(SimCall::Seek, name, handle, offset, r);
-    if (open == handles_.end()) return record(SimCall::Seek, name, handle, offset, fail(dosError::invalidHandle));
+    if (open == handles_.end())
+        return record(SimCall::Seek, name, handle, offset, fail(dosError::invalidHandle));
     open->second.position = offset;
-    return record(SimCall::Seek, name, handle, offset, DosResult::success(static_cast<uint16_t>(offset)));
+    return record(SimCall::Seek, name, handle, offset,
+                  DosResult::success(static_cast<uint16_t>(offset)));
 }
 
 DosResult SimFiles::readHandle(uint16_t handle, void* buffer, uint16_t count) {
@@ -190,7 +197,8 @@ DosResult SimFiles::readHandle(uint16_t handle, void* buffer, uint16_t count) {
     if (file.locked) return result(fail(dosError::accessDenied, dosError::lockViolation));
     const uint32_t pos = open->second.position;
     uint32_t n = 0;
-    if (pos < file.bytes.size()) n = std::min<uint32_t>(count, static_cast<uint32_t>(file.bytes.size() - pos));
+    if (pos < file.bytes.size())
+        n = std::min<uint32_t>(count, static_cast<uint32_t>(file.bytes.size() - pos));
     if (n) std::memcpy(buffer, file.bytes.data() + pos, n);
     open->second.position = pos + n;
     return result(DosResult::success(static_cast<uint16_t>(n)));
@@ -257,15 +265,18 @@ uint8_t SimFiles::currentDrive() {
 DosResult SimFiles::currentDirectory(uint8_t drive, char (&path)[64]) {
     path[0] = 0;
     DosResult r;
-    if (injected(SimCall::CurrentDirectory, r)) return record(SimCall::CurrentDirectory, "", 0, drive, r);
+    if (injected(SimCall::CurrentDirectory, r))
+        return record(SimCall::CurrentDirectory, "", 0, drive, r);
     const char letter = static_cast<char>('A' + (drive == 0 ? currentDriveNumber : drive - 1));
     const auto it = drive > 26 ? drives.end() : drives.find(letter);
-    if (it == drives.end()) return record(SimCall::CurrentDirectory, "", 0, drive, fail(dosError::invalidDrive));
+    if (it == drives.end())
+        return record(SimCall::CurrentDirectory, "", 0, drive, fail(dosError::invalidDrive));
     const std::string& d = it->second.currentDirectory;
     const std::size_t n = std::min<std::size_t>(d.size(), 63);
     std::memcpy(path, d.data(), n);
     path[n] = 0;
-    return record(SimCall::CurrentDirectory, std::string(1, letter) + ":\\" + d, 0, drive, DosResult::success(0));
+    return record(SimCall::CurrentDirectory, std::string(1, letter) + ":\\" + d, 0, drive,
+                  DosResult::success(0));
 }
 
 }  // namespace kestrin::sim

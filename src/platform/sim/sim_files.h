@@ -21,23 +21,32 @@ struct SimFile {
     std::string bytes;
     bool readOnly = false;
     bool sharingConflict = false;  // another program holds it: opens give 5, extended error 32
-    bool locked = false;           // another program locked it: reads and writes give 5, extended 33
+    bool locked = false;  // another program locked it: reads and writes give 5, extended 33
 };
 
 struct SimDrive {
     std::string currentDirectory;  // without drive and leading backslash; "" is the root
     uint64_t freeBytes = UINT64_MAX;
-    bool writeProtected = false;   // creates and writes meet critical error 0
+    bool writeProtected = false;  // creates and writes meet critical error 0
 };
 
 // The DOS file functions, for the log and for injected failures.
 enum class SimCall : uint8_t {
-    Open, Create, Close, Seek, Read, Write, ExtendedError, ResetDisks, CurrentDrive, CurrentDirectory
+    Open,
+    Create,
+    Close,
+    Seek,
+    Read,
+    Write,
+    ExtendedError,
+    ResetDisks,
+    CurrentDrive,
+    CurrentDirectory
 };
 
 struct SimCallRecord {
     SimCall call;
-    std::string name;      // the file's qualified name (for handle calls, the handle's file)
+    std::string name;  // the file's qualified name (for handle calls, the handle's file)
     uint16_t handle = 0;
     uint32_t argument = 0;  // open: access; seek: offset; read and write: the count asked
     DosResult result{};
@@ -60,7 +69,7 @@ public:
     DosResult currentDirectory(uint8_t drive, char (&path)[64]) override;
 
     // Setting the machine up. Directory names are qualified ("C:\GAMES").
-    void addDirectory(const std::string& qualified);  // and its parents
+    void addDirectory(const std::string& qualified);                     // and its parents
     void setCurrentDirectory(char drive, const std::string& directory);  // "GAMES", "" for the root
     // The Nth use (counted from 1 over the whole run) of a call fails with
     // this result; extended is what 59h gives afterwards.

@@ -1,9 +1,9 @@
 #include "platform/sim/sim_keyboard.h"
 
-#include "platform/bios_keys.h"
-
 #include <stdexcept>
 #include <string>
+
+#include "platform/bios_keys.h"
 
 namespace kestrin::sim {
 
@@ -18,13 +18,11 @@ std::vector<SimKey> keys(std::string_view keyString, bool typedAhead) {
                 out.push_back(SimKey{t.word, typedAhead && !paused});
                 paused = false;
                 break;
-            case bios::KeyToken::pause:
-                paused = true;
-                break;
-            case bios::KeyToken::lineEnd:
-                break;
+            case bios::KeyToken::pause: paused = true; break;
+            case bios::KeyToken::lineEnd: break;
             case bios::KeyToken::unknownName:
-                throw std::invalid_argument("unknown key name " + std::string(keyString.substr(i, t.length)));
+                throw std::invalid_argument("unknown key name " +
+                                            std::string(keyString.substr(i, t.length)));
             case bios::KeyToken::unclosed:
                 throw std::invalid_argument("unclosed < in " + std::string(keyString));
         }
@@ -71,7 +69,11 @@ void SimKeyboard::discardWaiting() {
     }
 }
 
-uint8_t SimKeyboard::keyboardStatusByte() { return statusByte; }
-uint8_t SimKeyboard::machineModel() { return model; }
+uint8_t SimKeyboard::keyboardStatusByte() {
+    return statusByte;
+}
+uint8_t SimKeyboard::machineModel() {
+    return model;
+}
 
 }  // namespace kestrin::sim

@@ -15,7 +15,7 @@
 namespace kestrin::sim {
 
 struct SimKey {
-    uint16_t code;          // scan code high, character byte low; 0000h Ctrl-Break
+    uint16_t code;  // scan code high, character byte low; 0000h Ctrl-Break
     bool typedAhead = true;
 };
 

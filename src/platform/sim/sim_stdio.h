@@ -29,15 +29,15 @@ public:
     // Device information reported for a redirected handle: 0002h a file,
     // 8084h the NUL device.
     uint16_t redirectedInfo = 0x0002;
-    std::string input;         // what redirected standard input holds
+    std::string input;  // what redirected standard input holds
     std::size_t inputPos = 0;
     // Every byte written to handle 1 or by direct console output, wherever it
     // went: the file when output is redirected, else a transcript of what the
     // console device showed on the display.
     std::string output;
-    int writes = 0;            // handle-1 writes
-    int flushes = 0;           // 0C00h and 0C07h
-    int keyReads = 0;          // keys read by 0C07h
+    int writes = 0;    // handle-1 writes
+    int flushes = 0;   // 0C00h and 0C07h
+    int keyReads = 0;  // keys read by 0C07h
 
 private:
     SimDisplay& display_;

@@ -9,10 +9,14 @@ namespace {
 constexpr uint16_t hiddenShape = 0x2707;  // start line with bit 5 set: not shown
 constexpr uint8_t lineEndByte = 13;
 
-constexpr bool isTextMode(uint8_t mode) { return mode <= 3 || mode == 7; }
+constexpr bool isTextMode(uint8_t mode) {
+    return mode <= 3 || mode == 7;
+}
 // The BIOS graphics modes from the CGA to the VGA; anything above is a
 // vendor's mode, handled like a text display of a size the console does not adopt.
-constexpr bool isGraphicsMode(uint8_t mode) { return (mode >= 4 && mode <= 6) || (mode >= 8 && mode <= 0x13); }
+constexpr bool isGraphicsMode(uint8_t mode) {
+    return (mode >= 4 && mode <= 6) || (mode >= 8 && mode <= 0x13);
+}
 // An underline for overwrite, the lower half of the cell for insert; a
 // monochrome adapter's cell has 14 scan lines instead of 8.
 void chooseCursorShapes(ConsoleState& s) {
@@ -213,42 +217,35 @@ void Console::toDisplay(uint8_t byte) {
 void Console::controlByte(uint8_t byte) {
     ConsoleState& s = state_;
     switch (byte) {
-    case 7:
-        run_.platform.stdio.directOutput(7);
-        break;
-    case 9:
-        do showCharacter(' ');
-        while (s.cursorColumn % 8 != 1);
-        break;
-    case 10:
-        lineEnd();
-        break;
-    case 11:
-        moveCursor(s.windowTop, 1);
-        break;
-    case 12:
-        clearScreen();
-        break;
-    case 28:
-        if (s.cursorColumn < s.width)
-            moveCursor(s.cursorRow, static_cast<uint8_t>(s.cursorColumn + 1));
-        else if (s.cursorRow < s.windowBottom)
-            moveCursor(static_cast<uint8_t>(s.cursorRow + 1), 1);
-        break;
-    case 29:
-        if (s.cursorColumn > 1)
-            moveCursor(s.cursorRow, static_cast<uint8_t>(s.cursorColumn - 1));
-        else if (s.cursorRow > s.windowTop)
-            moveCursor(static_cast<uint8_t>(s.cursorRow - 1), s.width);
-        break;
-    case 30:
-        if (s.cursorRow > s.windowTop) moveCursor(static_cast<uint8_t>(s.cursorRow - 1), s.cursorColumn);
-        break;
-    case 31:
-        if (s.cursorRow < s.windowBottom) moveCursor(static_cast<uint8_t>(s.cursorRow + 1), s.cursorColumn);
-        break;
-    default:
-        break;
+        case 7: run_.platform.stdio.directOutput(7); break;
+        case 9:
+            do showCharacter(' ');
+            while (s.cursorColumn % 8 != 1);
+            break;
+        case 10: lineEnd(); break;
+        case 11: moveCursor(s.windowTop, 1); break;
+        case 12: clearScreen(); break;
+        case 28:
+            if (s.cursorColumn < s.width)
+                moveCursor(s.cursorRow, static_cast<uint8_t>(s.cursorColumn + 1));
+            else if (s.cursorRow < s.windowBottom)
+                moveCursor(static_cast<uint8_t>(s.cursorRow + 1), 1);
+            break;
+        case 29:
+            if (s.cursorColumn > 1)
+                moveCursor(s.cursorRow, static_cast<uint8_t>(s.cursorColumn - 1));
+            else if (s.cursorRow > s.windowTop)
+                moveCursor(static_cast<uint8_t>(s.cursorRow - 1), s.width);
+            break;
+        case 30:
+            if (s.cursorRow > s.windowTop)
+                moveCursor(static_cast<uint8_t>(s.cursorRow - 1), s.cursorColumn);
+            break;
+        case 31:
+            if (s.cursorRow < s.windowBottom)
+                moveCursor(static_cast<uint8_t>(s.cursorRow + 1), s.cursorColumn);
+            break;
+        default: break;
     }
 }
 
@@ -321,8 +318,8 @@ void Console::toggleFunctionKeyBar() {
 void Console::putText(const Text& text) {
     ConsoleState& s = state_;
     const std::size_t length = text.length();
-    bool onePass = !s.outputRedirected && !s.editing && !s.graphics &&
-                   s.cursorColumn - 1 + length <= s.width;
+    bool onePass =
+        !s.outputRedirected && !s.editing && !s.graphics && s.cursorColumn - 1 + length <= s.width;
     for (std::size_t i = 0; onePass && i < length; ++i)
         if (text[i] < 32) onePass = false;
     if (!onePass) {
@@ -434,7 +431,8 @@ void Console::showCursor(bool insertShape) {
     Video& video = run_.platform.video;
     ConsoleState& s = state_;
     const uint8_t column = s.cursorColumn > s.width ? s.width : s.cursorColumn;
-    video.setCursorPosition(s.page, static_cast<uint8_t>(s.cursorRow - 1), static_cast<uint8_t>(column - 1));
+    video.setCursorPosition(s.page, static_cast<uint8_t>(s.cursorRow - 1),
+                            static_cast<uint8_t>(column - 1));
     if (s.graphics) {
         // No hardware cursor in a graphics mode: an underline or a lower
         // half block, drawn with the BIOS's XOR so that drawing it again

@@ -37,18 +37,18 @@ struct ConsoleState {
     uint16_t startShape = 0x0607;
 
     // How the display was found, and what the console has done to it.
-    uint8_t mode = 3;            // BIOS video mode in use
-    uint8_t startMode = 3;       // as found at start
+    uint8_t mode = 3;       // BIOS video mode in use
+    uint8_t startMode = 3;  // as found at start
     uint8_t startPage = 0;
     uint8_t startWidth = 80;
     uint8_t startRows = 25;
-    bool graphics = false;       // a graphics mode: characters through BIOS 09h
-    bool cga = false;            // stores wait for a retrace
-    bool used = false;           // a display operation has run
-    bool scrollPending = false;  // cursor found on the last row
-    bool ownModePending = false; // a text size the console does not adopt
+    bool graphics = false;        // a graphics mode: characters through BIOS 09h
+    bool cga = false;             // stores wait for a retrace
+    bool used = false;            // a display operation has run
+    bool scrollPending = false;   // cursor found on the last row
+    bool ownModePending = false;  // a text size the console does not adopt
     bool ownModeSet = false;
-    bool cursorDrawn = false;    // the console's own cursor in a graphics mode
+    bool cursorDrawn = false;  // the console's own cursor in a graphics mode
     uint8_t drawnRow = 0, drawnColumn = 0, drawnGlyph = 0;
     uint16_t pageOffset = 0;
     bool vectorsSaved = false;

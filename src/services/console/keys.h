@@ -12,7 +12,7 @@ namespace kestrin {
 
 // One verb per thing a key can do in the line editor.
 enum class KeyAction : uint8_t {
-    type,          // the key's character joins the pending group
+    type,  // the key's character joins the pending group
     endEntry,
     backDelete,
     deleteChar,
@@ -30,8 +30,8 @@ enum class KeyAction : uint8_t {
     nothing,
     breakEntry,
     beep,
-    drop,          // as if no key had come; stays last, as the name input's
-                   // handler table is sized by it
+    drop,  // as if no key had come; stays last, as the name input's
+           // handler table is sized by it
 };
 
 struct Key {
@@ -49,6 +49,7 @@ namespace keys {
 // apart from the exceptions in characterKey below. A byte that is typed stands
 // for itself, but for 0. (alignas, here and below: the compiler would align a
 // table this large to 32 bytes, which only pads KESTRIN.COM.)
+// clang-format off
 alignas(KeyAction) inline constexpr std::array<KeyAction, 32> controlByteActions = {{
     KeyAction::type,          // 0: only from redirected input, typed as 254
     KeyAction::type,          // Ctrl-A
@@ -83,6 +84,7 @@ alignas(KeyAction) inline constexpr std::array<KeyAction, 32> controlByteActions
     KeyAction::beep,          // Ctrl-caret
     KeyAction::beep,          // Ctrl-underscore
 }};
+// clang-format on
 
 // What the keys without a character byte do, by ranges of their scan codes.
 struct ScanRange {
@@ -91,6 +93,7 @@ struct ScanRange {
     KeyAction action;
 };
 
+// clang-format off
 alignas(ScanRange) inline constexpr std::array<ScanRange, 26> scanCodeActions = {{
     {0x47, 0x47, KeyAction::home},
     {0x4F, 0x4F, KeyAction::end},
@@ -119,6 +122,7 @@ alignas(ScanRange) inline constexpr std::array<ScanRange, 26> scanCodeActions = 
     {0x78, 0x83, KeyAction::beep},        // Alt-1 to Alt-0, Alt-minus, Alt-equals
     {0x87, 0x8C, KeyAction::beep},        // F11 and F12 with Shift, Ctrl or Alt
 }};
+// clang-format on
 
 // Whether an action switches insert mode off before it acts.
 constexpr bool endsInsertMode(KeyAction a) {
@@ -133,10 +137,8 @@ constexpr bool endsInsertMode(KeyAction a) {
         case KeyAction::cut:
         case KeyAction::eraseLine:
         case KeyAction::nothing:
-        case KeyAction::breakEntry:
-            return true;
-        default:
-            return false;
+        case KeyAction::breakEntry: return true;
+        default: return false;
     }
 }
 

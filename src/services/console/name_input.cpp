@@ -1,15 +1,17 @@
 #include "services/console/name_input.h"
 
-#include "services/run.h"
-
 #include <array>
 #include <new>
+
+#include "services/run.h"
 
 namespace kestrin {
 
 namespace {
 
-constexpr bool isScanBlank(uint8_t b) { return b == ' ' || b == 9 || b == 10; }
+constexpr bool isScanBlank(uint8_t b) {
+    return b == ' ' || b == 9 || b == 10;
+}
 
 }  // namespace
 
@@ -210,7 +212,9 @@ void NameInput::finishEntry() {
     console.putCursorBack(enterPressed);
 }
 
-void NameInput::beep() { run_.platform.stdio.directOutput(7); }
+void NameInput::beep() {
+    run_.platform.stdio.directOutput(7);
+}
 
 void NameInput::place(const LineChange& change) {
     if (change.refused)

@@ -93,7 +93,8 @@ void FileChannels::openFile(const Text& name, uint16_t channelNumber, int16_t re
     // Name failures come before any check of the channel.
     if (dev == device::disk) qualifyFileName(run_, name, qualified);
 
-    if (channelNumber == 0 || channelNumber > 255) lifecycle.raiseFailure(failure::badFileNameOrNumber);
+    if (channelNumber == 0 || channelNumber > 255)
+        lifecycle.raiseFailure(failure::badFileNameOrNumber);
     if (findSlot(channelNumber) != tableSize) lifecycle.raiseFailure(failure::fileAlreadyOpen);
     if (recordLength == 0 || (recordLength < 0 && recordLength != -1))
         lifecycle.raiseFailure(failure::illegalFunctionCall);
@@ -111,7 +112,8 @@ void FileChannels::openFile(const Text& name, uint16_t channelNumber, int16_t re
     }
 
     uint16_t length = static_cast<uint16_t>(recordLength);
-    if (recordLength == -1) length = mode == FileMode::Record ? defaultRecordLength : defaultOutputLength;
+    if (recordLength == -1)
+        length = mode == FileMode::Record ? defaultRecordLength : defaultOutputLength;
 
     if (mode == FileMode::Output) {
         for (const Slot& s : slots_) {
@@ -132,7 +134,8 @@ void FileChannels::openFile(const Text& name, uint16_t channelNumber, int16_t re
 
     // The table is the program's only memory for channels, and a buffer
     // longer than a slot's would not fit either.
-    const std::size_t slot = length > FileChannel::bufferCapacity ? tableSize : takeSlot(channelNumber);
+    const std::size_t slot =
+        length > FileChannel::bufferCapacity ? tableSize : takeSlot(channelNumber);
     if (slot == tableSize) {
         closeForGood(handle, CloseFailure::Ignored);  // keep no handle that no channel holds
         lifecycle.raiseFailure(failure::outOfMemory);
@@ -161,13 +164,12 @@ void FileChannels::openDevice(int8_t dev, uint16_t channelNumber, uint8_t modeBy
         case device::lpt3:
             // Neither takes a file name as its settings.
             lifecycle.raiseFailure(failure::badFileName);
-        case device::pipe:
-            lifecycle.raiseFailure(failure::deviceUnavailable);
-        default:
-            break;
+        case device::pipe: lifecycle.raiseFailure(failure::deviceUnavailable);
+        default: break;
     }
     // SCRN and CONS: sequential output only.
-    if (modeByte != static_cast<uint8_t>(FileMode::Output)) lifecycle.raiseFailure(failure::badFileMode);
+    if (modeByte != static_cast<uint8_t>(FileMode::Output))
+        lifecycle.raiseFailure(failure::badFileMode);
     const std::size_t slot = takeSlot(channelNumber);
     if (slot == tableSize) lifecycle.raiseFailure(failure::outOfMemory);
     FileChannel& ch = slots_[slot].channel;
@@ -196,7 +198,8 @@ uint16_t FileChannels::openDiskFile(const QualifiedName& name, FileMode mode) {
         if (!r.ok() && !r.critical && r.error == dosError::fileNotFound) {
             const DosResult created = fs.createFile(name.bytes, 0);
             if (created.critical) fileFailure::raiseCritical(run_, created.criticalError);
-            if (!created.ok()) lifecycle.raiseFailure(fileFailure::ofOpen(run_, created.error, true, mode));
+            if (!created.ok())
+                lifecycle.raiseFailure(fileFailure::ofOpen(run_, created.error, true, mode));
             if (const FailureCode code = closeForGood(created.value, CloseFailure::Chosen))
                 lifecycle.raiseFailure(code);
             r = fs.openHandle(name.bytes, access);
@@ -253,7 +256,8 @@ void FileChannels::readRecord(uint16_t channelNumber, int32_t recordNumber, uint
 
 void FileChannels::writeLine(uint16_t channelNumber, const Text& text) {
     Lifecycle& lifecycle = run_.lifecycle;
-    if (channelNumber == 0 || channelNumber > 255) lifecycle.raiseFailure(failure::badFileNameOrNumber);
+    if (channelNumber == 0 || channelNumber > 255)
+        lifecycle.raiseFailure(failure::badFileNameOrNumber);
     const std::size_t slot = findSlot(channelNumber);
     if (slot == tableSize) lifecycle.raiseFailure(failure::badFileNameOrNumber);
     FileChannel& ch = slots_[slot].channel;
@@ -284,8 +288,10 @@ void FileChannels::putByte(std::size_t slot, uint8_t byte) {
         if (ch.bufferPosition >= ch.recordLength) flushChannel(slot, FlushFrom::WriteLine);
         ch.buffer[ch.bufferPosition++] = byte;
     }
-    if (byte == 13) ch.column = 0;
-    else if (byte >= 32) ++ch.column;
+    if (byte == 13)
+        ch.column = 0;
+    else if (byte >= 32)
+        ++ch.column;
 }
 
 void FileChannels::flushChannel(std::size_t slot, FlushFrom from) {

@@ -67,8 +67,7 @@ public:
     constexpr explicit FileChannels(Run& run) : run_(run) {}
 
     void openFile(const Text& name, uint16_t channel, int16_t recordLength, uint16_t mode);
-    void readRecord(uint16_t channel, int32_t recordNumber, uint8_t* destination,
-                    uint16_t length);
+    void readRecord(uint16_t channel, int32_t recordNumber, uint8_t* destination, uint16_t length);
     void writeLine(uint16_t channel, const Text& text);
     void closeAll();
 

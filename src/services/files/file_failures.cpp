@@ -8,7 +8,9 @@ namespace kestrin::fileFailure {
 namespace {
 
 // There is no extended error before DOS 3.0.
-bool hasExtendedError(Run& run) { return run.platform.process.dosVersion().major >= 3; }
+bool hasExtendedError(Run& run) {
+    return run.platform.process.dosVersion().major >= 3;
+}
 
 constexpr bool isSharingOrLock(uint16_t extended) {
     return extended == dosError::sharingViolation || extended == dosError::lockViolation;
@@ -22,7 +24,9 @@ FailureCode ofAccess(Run& run) {
     return failure::pathFileAccessError;
 }
 
-FailureCode of(Run& run, const DosResult& r) { return r.critical ? ofCritical(run, r.criticalError) : ofAccess(run); }
+FailureCode of(Run& run, const DosResult& r) {
+    return r.critical ? ofCritical(run, r.criticalError) : ofAccess(run);
+}
 
 FailureCode ofCritical(Run& run, const CriticalError& e) {
     if (hasExtendedError(run) && isSharingOrLock(e.extendedError)) return failure::permissionDenied;
@@ -32,18 +36,14 @@ FailureCode ofCritical(Run& run, const CriticalError& e) {
             // anything else touches it.
             run.platform.files.resetDisks();
             return failure::permissionDenied;
-        case criticalError::unknownUnit:
-            return failure::deviceUnavailable;
-        case criticalError::outOfPaper:
-            return failure::outOfPaper;
-        case criticalError::writeFault:
-            return failure::deviceFault;
+        case criticalError::unknownUnit: return failure::deviceUnavailable;
+        case criticalError::outOfPaper: return failure::outOfPaper;
+        case criticalError::writeFault: return failure::deviceFault;
         case criticalError::notReady:
             return e.characterDevice ? failure::deviceTimeout : failure::diskNotReady;
         case criticalError::unknownMedia:
             return e.characterDevice ? failure::deviceIoError : failure::diskMediaError;
-        default:
-            return failure::deviceIoError;
+        default: return failure::deviceIoError;
     }
 }
 
@@ -52,14 +52,19 @@ FailureCode ofOpen(Run& run, uint16_t error, bool fromCreate, FileMode mode) {
     if (error == dosError::accessDenied && fromCreate) {
         // Before DOS 3.0 nothing tells a full directory apart.
         if (!hasExtendedError(run)) return failure::tooManyFiles;
-        if (run.platform.files.extendedError() == dosError::cannotMakeDirectoryEntry) return failure::tooManyFiles;
+        if (run.platform.files.extendedError() == dosError::cannotMakeDirectoryEntry)
+            return failure::tooManyFiles;
         return failure::pathFileAccessError;
     }
     return mode == FileMode::Output ? failure::tooManyFiles : failure::pathFileAccessError;
 }
 
-void raiseAccess(Run& run) { run.lifecycle.raiseFailure(ofAccess(run)); }
+void raiseAccess(Run& run) {
+    run.lifecycle.raiseFailure(ofAccess(run));
+}
 
-void raiseCritical(Run& run, const CriticalError& e) { run.lifecycle.raiseFailure(ofCritical(run, e)); }
+void raiseCritical(Run& run, const CriticalError& e) {
+    run.lifecycle.raiseFailure(ofCritical(run, e));
+}
 
 }  // namespace kestrin::fileFailure

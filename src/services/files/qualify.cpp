@@ -6,7 +6,9 @@ namespace kestrin {
 
 namespace {
 
-constexpr bool isSeparator(uint8_t c) { return c == '\\' || c == '/'; }
+constexpr bool isSeparator(uint8_t c) {
+    return c == '\\' || c == '/';
+}
 
 }  // namespace
 
@@ -27,7 +29,8 @@ QualifyOutcome applyNameRules(const Text& name, FileSystem& files, QualifiedName
 
     if (pos == name.length() || !isSeparator(name[pos])) {
         char directory[64] = {};
-        const DosResult r = files.currentDirectory(static_cast<uint8_t>(drive - 'A' + 1), directory);
+        const DosResult r =
+            files.currentDirectory(static_cast<uint8_t>(drive - 'A' + 1), directory);
         if (!r.ok()) return QualifyOutcome::DeviceUnavailable;
         buf[len++] = '\\';
         for (std::size_t i = 0; i < sizeof directory - 1 && directory[i] != 0; ++i)
@@ -46,8 +49,7 @@ QualifyOutcome applyNameRules(const Text& name, FileSystem& files, QualifiedName
         const ComponentShape shape = shapeComponent(name.data() + pos, end - pos);
         using Kind = ComponentShape::Kind;
         switch (shape.kind) {
-            case Kind::Refused:
-                return QualifyOutcome::BadFileName;
+            case Kind::Refused: return QualifyOutcome::BadFileName;
             case Kind::Dot:
                 // Removed with its separator.
                 if (len + 1 > QualifiedName::limit) return QualifyOutcome::BadFileName;
@@ -81,10 +83,8 @@ QualifyOutcome applyNameRules(const Text& name, FileSystem& files, QualifiedName
 
 void qualifyFileName(Run& run, const Text& name, QualifiedName& out) {
     switch (applyNameRules(name, run.platform.files, out)) {
-        case QualifyOutcome::Ok:
-            break;
-        case QualifyOutcome::BadFileName:
-            run.lifecycle.raiseFailure(failure::badFileName);
+        case QualifyOutcome::Ok: break;
+        case QualifyOutcome::BadFileName: run.lifecycle.raiseFailure(failure::badFileName);
         case QualifyOutcome::DeviceUnavailable:
             run.lifecycle.raiseFailure(failure::deviceUnavailable);
     }

@@ -11,7 +11,7 @@ namespace {
 // and " at address ".
 constexpr std::string_view reportMiddle = " in module KESTRIN  at address ";
 
-constexpr uint8_t lowestVersion = 2;   // below it: the DOS 1 way out, writing nothing
+constexpr uint8_t lowestVersion = 2;  // below it: the DOS 1 way out, writing nothing
 constexpr uint16_t requiredVersion = 2 * 256 + 10;
 constexpr uint8_t versionMessage[] = "\r\nRequires DOS 2.10 or later\r\n";
 constexpr uint8_t crlf[] = {13, 10};
@@ -121,9 +121,9 @@ void Lifecycle::reportFailure(FailureCode code) {
     writeDirect(failureText(code));
     writeDirect(reportMiddle);
     char address[11];
-    for (int i = 0; i < 4; ++i) {
-        address[i] = hexDigit(location.segment >> (12 - 4 * i));
-        address[5 + i] = hexDigit(location.offset >> (12 - 4 * i));
+    for (unsigned i = 0; i < 4; ++i) {
+        address[i] = hexDigit(unsigned{location.segment} >> (12 - 4 * i));
+        address[5 + i] = hexDigit(unsigned{location.offset} >> (12 - 4 * i));
     }
     address[4] = ':';
     address[9] = 13;
@@ -150,8 +150,8 @@ void Lifecycle::terminateRun() {
     run_.files.closeAll();
 
     const Console& console = run_.console;
-    const bool askForKey = currentFailure == FailureState::Numbered ||
-                           currentFailure == FailureState::Break;
+    const bool askForKey =
+        currentFailure == FailureState::Numbered || currentFailure == FailureState::Break;
     if (askForKey && !console.inputRedirected() && !console.outputRedirected()) exitKeyPrompt();
 
     run_.console.restoreConsole();

@@ -71,7 +71,8 @@ extern "C" [[noreturn, gnu::regparm(0)]] void dosMain() {
     setVector(0x21, own(brkInt21Hook));
     for (int i = 0; i < 256; ++i)
         vectorsBefore[i] = peekWord(0, static_cast<uint16_t>(4 * i)) |
-                           static_cast<uint32_t>(peekWord(0, static_cast<uint16_t>(4 * i + 2))) << 16;
+                           static_cast<uint32_t>(peekWord(0, static_cast<uint16_t>(4 * i + 2)))
+                               << 16;
 
     // The flag as the keys in the ring left it (not as an earlier run did).
     bool breakWaiting = false;

@@ -104,8 +104,12 @@ void checkDiskFull(const char* path, bool writeWhenFull) {
         ++writes;
     } while (w.ok() && w.value == sizeof block && writes < 2000);
     result("last write", w);
-    out.text("full writes ").number(static_cast<uint16_t>(writes - 1)).text(" total KB ")
-        .number(static_cast<uint16_t>(total >> 10)).text(" rest ").number(static_cast<uint16_t>(total & 1023))
+    out.text("full writes ")
+        .number(static_cast<uint16_t>(writes - 1))
+        .text(" total KB ")
+        .number(static_cast<uint16_t>(total >> 10))
+        .text(" rest ")
+        .number(static_cast<uint16_t>(total & 1023))
         .line();
     if (writeWhenFull) result("write when full", pc.files.writeHandle(h.value, block, 10));
     result("close", pc.files.closeHandle(h.value), false);
@@ -172,8 +176,13 @@ void checkProcess() {
     pc.process.setCtrlBreakChecking(false);
     bool off = pc.process.ctrlBreakChecking();
     pc.process.setCtrlBreakChecking(before);
-    out.text("break checking ").number(before).text(" set on ").number(on).text(" set off ")
-        .number(off).line();
+    out.text("break checking ")
+        .number(before)
+        .text(" set on ")
+        .number(on)
+        .text(" set off ")
+        .number(off)
+        .line();
 
     out.text("coprocessor ").number(pc.process.coprocessorFitted()).line();
 
@@ -205,14 +214,20 @@ void checkProcess() {
 
 void checkVideo() {
     VideoMode m = pc.video.getMode();
-    out.text("mode ").hex(m.mode, 2).text(" columns ").number(m.columns).text(" page ")
-        .number(m.page).line();
+    out.text("mode ")
+        .hex(m.mode, 2)
+        .text(" columns ")
+        .number(m.columns)
+        .text(" page ")
+        .number(m.page)
+        .line();
     out.text("font rows ").number(pc.video.fontRows()).line();
     static constexpr const char* adapters[] = {"MDA", "CGA", "EGA", "VGA", "other"};
     out.text("adapter ").text(adapters[static_cast<int>(pc.video.adapter())]).line();
     out.text("page offset ").hex(pc.video.pageOffset()).line();
     uint8_t seen = 0;
-    for (uint16_t i = 0; i < 60000; ++i) seen = static_cast<uint8_t>(seen | pc.video.retraceStatus());
+    for (uint16_t i = 0; i < 60000; ++i)
+        seen = static_cast<uint8_t>(seen | pc.video.retraceStatus());
     out.text("retrace bits seen ").hex(seen & 9, 2).line();
 }
 
@@ -234,7 +249,12 @@ void drawScreen() {
     pc.video.setCursorShape(0x2707);
     pc.video.setBiosCursor(m.page, 5, 7);
     BiosCursor c = pc.video.getCursor(m.page);
-    out.text("cursor ").number(c.row).text(",").number(c.column).text(" shape ").hex(c.shape)
+    out.text("cursor ")
+        .number(c.row)
+        .text(",")
+        .number(c.column)
+        .text(" shape ")
+        .hex(c.shape)
         .line();
     pc.video.setCursorShape(0x0607);
     pc.video.setCursorPosition(m.page, 6, 0);
@@ -255,8 +275,11 @@ void checkPages() {
 }
 
 void checkKeyboard() {
-    out.text("model ").hex(pc.keyboard.machineModel(), 2).text(" status bit 4 ")
-        .number((pc.keyboard.keyboardStatusByte() >> 4) & 1).line();
+    out.text("model ")
+        .hex(pc.keyboard.machineModel(), 2)
+        .text(" status bit 4 ")
+        .number((pc.keyboard.keyboardStatusByte() >> 4) & 1)
+        .line();
     // Keys the case typed: read until Enter, each as scan:character, by the
     // plain (01h/00h) and the enhanced (11h/10h) functions in turn.
     for (int n = 0; n < 40; ++n) {
@@ -350,8 +373,8 @@ extern "C" [[noreturn, gnu::regparm(0)]] void dosMain() {
         uint8_t vector = divide ? 0 : 4;
         takenVector = vector;
         previousHandler = pc.process.getVector(vector);
-        pc.process.setVector(vector, pc.process.handlerAddress(divide ? Handler::DivideError
-                                                                      : Handler::Overflow));
+        pc.process.setVector(
+            vector, pc.process.handlerAddress(divide ? Handler::DivideError : Handler::Overflow));
         if (divide) {
             volatile uint16_t zero = 0;
             volatile uint16_t q = static_cast<uint16_t>(100 / zero);

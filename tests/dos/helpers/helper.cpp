@@ -60,7 +60,8 @@ Report& Report::text(const char* s) {
     return *this;
 }
 Report& Report::hex(uint16_t value, int digits) {
-    for (int i = digits - 1; i >= 0; --i) byte(static_cast<uint8_t>("0123456789ABCDEF"[value >> (4 * i) & 15]));
+    for (int i = digits - 1; i >= 0; --i)
+        byte(static_cast<uint8_t>("0123456789ABCDEF"[value >> (4 * i) & 15]));
     return *this;
 }
 Report& Report::number(uint16_t value) {
@@ -73,7 +74,9 @@ Report& Report::number(uint16_t value) {
     while (n) byte(static_cast<uint8_t>(digits[--n]));
     return *this;
 }
-Report& Report::line() { return byte(13).byte(10); }
+Report& Report::line() {
+    return byte(13).byte(10);
+}
 
 bool Report::writeTo(const char* path) const {
     Regs r;
@@ -140,8 +143,8 @@ uint16_t runProgram(const char* path, const char* tail) {
     childTail[0] = static_cast<uint8_t>(n + 1);
     childTail[2 + n] = 13;
     uint16_t segment = ownSegment();
-    block = ExecBlock{0, nearOffset(childTail), segment, nearOffset(emptyFcb), segment,
-                      nearOffset(emptyFcb), segment};
+    block = ExecBlock{0,       nearOffset(childTail), segment, nearOffset(emptyFcb),
+                      segment, nearOffset(emptyFcb),  segment};
     uint16_t ax;
     uint16_t flags;
     uint16_t name = nearOffset(path);

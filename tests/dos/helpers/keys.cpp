@@ -38,7 +38,8 @@ bool parseKeys(uint16_t length, uint16_t& count) {
     using kestrin::bios::KeyToken;
     count = 0;
     for (uint16_t i = 0; i < length;) {
-        const KeyToken t = kestrin::bios::readKeyToken(&keyText[i], static_cast<unsigned>(length - i));
+        const KeyToken t =
+            kestrin::bios::readKeyToken(&keyText[i], static_cast<unsigned>(length - i));
         if (t.kind == KeyToken::unknownName || t.kind == KeyToken::unclosed) return false;
         if (t.kind == KeyToken::key && t.word == pauseMark) return false;
         if (t.kind != KeyToken::lineEnd) {
