@@ -88,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         f.closeAll();
     } catch (const sim::SimExit&) {
         // The run ended through the termination, which ran closeAll.
-        const FailureCode code = run->lifecycle.currentCode;
+        const FailureCode code = run->lifecycle.currentCode();
         if (failureText(code) == "Unprintable error") std::abort();
     }
     // Every handle is closed, unless DOS abandoned its close each time the

@@ -30,14 +30,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const ConsoleState& s = run->console.state();
     try {
         Text name = run->input.promptForText(namePrompt);
-        const LineEditor& e = run->input.editor;
+        const LineEditor& e = run->input.lineEditor();
         if (e.position > e.length) std::abort();
         const ScannedItem item = scanTextItem(e.line, e.length);
         if (!(item.item == name)) std::abort();
     } catch (const sim::SimExit&) {
         // A break: the run ended through the termination.
     } catch (const sim::KeysExhausted&) {
-        const LineEditor& e = run->input.editor;
+        const LineEditor& e = run->input.lineEditor();
         if (e.position > e.length) std::abort();
     }
     if (s.cursorRow < 1 || s.cursorRow > s.rows) std::abort();

@@ -30,7 +30,7 @@ FailureCode attemptFileOperation(Run& run, F&& f) {
         f(run.files);
         return 0;
     } catch (const sim::SimExit&) {
-        return run.lifecycle.currentCode;
+        return run.lifecycle.currentCode();
     }
 }
 
@@ -39,7 +39,7 @@ struct Bench {
         makeGameAndBbsFolders(pc.files);
         pc.stdio.outputRedirected = true;
         run->console.testRedirection();  // so that a failure asks for no key
-        pc.files.stamp = [this] { return run->lifecycle.currentCode; };
+        pc.files.stamp = [this] { return run->lifecycle.currentCode(); };
     }
     Bench(const Bench&) = delete;
 

@@ -125,7 +125,7 @@ TEST(QualifyFileName, FailuresAreRaisedBeforeAnyChannelCheck) {
             run->files.openFile(test::text(c.name), c.channel, -1, 2);
             ADD_FAILURE() << c.name << " opened";
         } catch (const sim::SimExit&) {
-            EXPECT_EQ(run->lifecycle.currentCode, c.code) << c.name;
+            EXPECT_EQ(run->lifecycle.currentCode(), c.code) << c.name;
         }
     }
     EXPECT_EQ(pc.files.callCount(sim::SimCall::Open), 0u);

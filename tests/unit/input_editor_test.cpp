@@ -57,10 +57,10 @@ struct Entry {
     }
 
     std::string line() const {
-        const LineEditor& e = t.run->input.editor;
+        const LineEditor& e = t.run->input.lineEditor();
         return std::string(reinterpret_cast<const char*>(e.line), e.length);
     }
-    int position() const { return t.run->input.editor.position; }
+    int position() const { return t.run->input.lineEditor().position; }
     std::string row(int r) const { return t.pc.display.rowText(r); }
     int beeps() const {
         int n = 0;
@@ -445,7 +445,7 @@ TEST(NameEntry, BreakShowsStarBreakAfterTheText) {
         EXPECT_TRUE(e.ended) << key;
         EXPECT_EQ(e.row(3), promptLine + "Ace*Break*") << key;
         EXPECT_EQ(e.row(4), "Hit any key to return to system") << key;
-        EXPECT_EQ(e.t.run->lifecycle.currentFailure, FailureState::Break);
+        EXPECT_EQ(e.t.run->lifecycle.currentFailure(), FailureState::Break);
     }
 }
 
@@ -495,7 +495,7 @@ TEST(NameEntryRedirected, InputEndingBeforeTheLineEnd) {
         e.t.pc.stdio.input = "Ace";
         e.run();
         EXPECT_TRUE(e.ended);
-        EXPECT_EQ(e.t.run->lifecycle.currentCode, failure::inputPastEndOfFile);
+        EXPECT_EQ(e.t.run->lifecycle.currentCode(), failure::inputPastEndOfFile);
         EXPECT_NE(e.t.pc.stdio.output.find("Input past end of file"), std::string::npos);
         EXPECT_EQ(e.t.pc.stdio.output.find("Hit any key"), std::string::npos);
         // The three characters were still a pending group: lost, never shown.
@@ -515,7 +515,7 @@ TEST(NameEntryRedirected, Byte3IsABreak) {
             "e\r";
         e.run();
         EXPECT_TRUE(e.ended);
-        EXPECT_EQ(e.t.run->lifecycle.currentFailure, FailureState::Break);
+        EXPECT_EQ(e.t.run->lifecycle.currentFailure(), FailureState::Break);
         const std::string& out = e.t.pc.stdio.output;
         if (outputToo) {
             EXPECT_EQ(out.substr(out.size() - 9), "? *Break*");  // the entry is lost, not echoed

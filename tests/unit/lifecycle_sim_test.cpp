@@ -91,7 +91,7 @@ TEST(StartUp, DosBelow210IsRefusedWithNoKeyPrompt) {
         EXPECT_EQ(pc.process.pauses, 0);
         EXPECT_EQ(pc.keyboard.keys.size(), 4u);  // nothing read
         EXPECT_TRUE(pc.files.log.empty());       // no file touched
-        EXPECT_EQ(pc.lastRun().lifecycle.currentFailure, FailureState::StartUp);
+        EXPECT_EQ(pc.lastRun().lifecycle.currentFailure(), FailureState::StartUp);
         expectPutBack(pc, before);
     }
 }
@@ -132,7 +132,7 @@ TEST(StartUp, No87) {
         pc.keyboard.type("Ace<Enter>", false);
         EXPECT_EQ(pc.run(), 0);
         EXPECT_EQ(pc.stdio.output, c.shown);
-        EXPECT_EQ(pc.lastRun().lifecycle.coprocessorInUse, c.coprocessor) << c.shown;
+        EXPECT_EQ(pc.lastRun().lifecycle.coprocessorInUse(), c.coprocessor) << c.shown;
         EXPECT_EQ(pc.display.rowText(1), banner);
         EXPECT_TRUE(hasDropFile(pc));
 
@@ -146,7 +146,7 @@ TEST(StartUp, No87) {
     without.process.coprocessor = false;
     without.keyboard.type("Ace<Enter>", false);
     without.run();
-    EXPECT_FALSE(without.lastRun().lifecycle.coprocessorInUse);
+    EXPECT_FALSE(without.lastRun().lifecycle.coprocessorInUse());
 }
 
 TEST(Termination, NormalEndWritesNothingAndAsksForNoKey) {
@@ -161,7 +161,7 @@ TEST(Termination, NormalEndWritesNothingAndAsksForNoKey) {
         EXPECT_EQ(pc.stdio.output, redirected ? dialogue : "");
         EXPECT_EQ(pc.process.pauses, 0);
         EXPECT_EQ(pc.keyboard.keys.size(), 1u);
-        EXPECT_EQ(pc.lastRun().lifecycle.currentFailure, FailureState::None);
+        EXPECT_EQ(pc.lastRun().lifecycle.currentFailure(), FailureState::None);
         EXPECT_TRUE(hasDropFile(pc));
         expectPutBack(pc, before);
     }
@@ -194,7 +194,7 @@ TEST(Termination, FailureAtTheConsole) {
     EXPECT_EQ(pc.stdio.keyReads, 1);
     ASSERT_EQ(pc.keyboard.keys.size(), 1u);
     EXPECT_EQ(pc.keyboard.keys.front().code & 0xFF, 'y');
-    EXPECT_EQ(pc.lastRun().lifecycle.currentCode, failure::pathNotFound);
+    EXPECT_EQ(pc.lastRun().lifecycle.currentCode(), failure::pathNotFound);
     expectPutBack(pc, before);
 }
 
@@ -263,7 +263,7 @@ TEST(Break, AtTheConsoleStarBreakThenTheKeyPrompt) {
         EXPECT_EQ(pc.display.rowText(4), "Hit any key to return to system");
         EXPECT_EQ(pc.display.cursorRow(), 5);
         EXPECT_TRUE(pc.keyboard.keys.empty());
-        EXPECT_EQ(pc.lastRun().lifecycle.currentFailure, FailureState::Break);
+        EXPECT_EQ(pc.lastRun().lifecycle.currentFailure(), FailureState::Break);
         EXPECT_FALSE(hasDropFile(pc));
         expectPutBack(pc, before);
     }
@@ -362,7 +362,7 @@ TEST(Termination, FailureInTheTerminationsCloseAll) {
                                    reportLine("Device fault", "0000:000B") + keyPrompt);
     EXPECT_EQ(pc.process.pauses, 1);
     EXPECT_EQ(pc.files.openHandleCount(), 0u);
-    EXPECT_EQ(pc.lastRun().lifecycle.currentCode, failure::deviceFault);
+    EXPECT_EQ(pc.lastRun().lifecycle.currentCode(), failure::deviceFault);
     expectPutBack(pc, before);
 }
 
@@ -480,7 +480,8 @@ TEST(Report, AddressInUpperCaseHexWithLeadingZeros) {
     for (const auto& c : cases) {
         Direct d;
         d.redirect(true, false);
-        d.run.lifecycle.location = c.location;
+        d.pc.process.fixedCallLocation = c.location;
+        d.run.lifecycle.markCall(1, nullptr);
         d.end([](Lifecycle& l) { l.raiseFailure(failure::diskFull); });
         EXPECT_EQ(d.pc.stdio.output, reportLine("Disk full", c.shown));
     }

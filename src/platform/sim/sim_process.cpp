@@ -46,7 +46,7 @@ bool SimProcess::coprocessorFitted() {
     return coprocessor;
 }
 Location SimProcess::callLocation(uint8_t site, const void*) {
-    return Location{0, site};
+    return fixedCallLocation ? *fixedCallLocation : Location{0, site};
 }
 void SimProcess::keyPromptPause() {
     ++pauses;

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,10 @@ public:
     bool coprocessor = true;
     bool interruptionsHeld = false;
     int memoryShrinks = 0;
+    // When set, the location every call gives, as a real program's return
+    // addresses would (for the report's digits); otherwise segment 0 and the
+    // call site's number.
+    std::optional<Location> fixedCallLocation;
     int pauses = 0;
     // Runs inside the key prompt's pause: a test puts keys "pressed during the
     // pause" into the keyboard here, or looks at the machine mid-run.

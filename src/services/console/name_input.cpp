@@ -49,8 +49,8 @@ Text NameInput::promptForText(const Text& prompt) {
         // The line end went to standard output; the display's cursor must
         // still leave the row of the echoed entry.
         if (console.outputRedirected() && !console.inputRedirected()) console.displayLineEnd();
-        const ScannedItem scanned = scanTextItem(editor.line, editor.length);
-        if (scanned.stop == editor.length) return scanned.item;
+        const ScannedItem scanned = scanTextItem(editor_.line, editor_.length);
+        if (scanned.stop == editor_.length) return scanned.item;
         console.putChar(13);
         for (const char* p = "Redo from start"; *p; ++p) console.putChar(static_cast<uint8_t>(*p));
         console.putChar(13);
@@ -76,7 +76,7 @@ Key NameInput::readKey() {
     }
     Keyboard& keyboard = run_.platform.keyboard;
     if (!keyboard.keyWaiting(enhanced_)) {
-        run_.console.showCursor(editor.insertMode);
+        run_.console.showCursor(editor_.insertMode);
         // present() between polls: a display that is not memory-mapped
         // redraws there after a resize (nothing on a PC).
         while (!keyboard.keyWaiting(enhanced_)) run_.platform.video.present();
@@ -87,7 +87,7 @@ Key NameInput::readKey() {
 
 namespace {
 
-// An action's handler changes the line editor or the console's flags, and
+// An action's handler changes the line editor_ or the console's flags, and
 // records in change what it changed on the line (nothing, as it comes in).
 using ActionHandler = void (*)(NameInput&, LineChange& change, uint8_t character);
 constexpr unsigned actionCount = static_cast<unsigned>(KeyAction::drop) + 1;
@@ -103,9 +103,9 @@ struct ActionTable {
 // left without a handler does not compile.
 struct NameInput::Actions {
     static void type(NameInput& n, LineChange&, uint8_t character) {
-        if (!n.editor.addPending(character)) {
-            n.place(n.editor.placePending());
-            n.editor.addPending(character);
+        if (!n.editor_.addPending(character)) {
+            n.place(n.editor_.placePending());
+            n.editor_.addPending(character);
         }
     }
     static void endEntry(NameInput& n, LineChange&, uint8_t) { n.finishEntry(); }
@@ -117,16 +117,16 @@ struct NameInput::Actions {
     // The change is built in place: an assignment would go through a copy.
     template <LineChange (LineEditor::*op)()>
     static void edit(NameInput& n, LineChange& change, uint8_t) {
-        ::new (static_cast<void*>(&change)) LineChange((n.editor.*op)());
+        ::new (static_cast<void*>(&change)) LineChange((n.editor_.*op)());
     }
     // Its blanks are placed as a group: one that does not fit beeps.
-    static void tab(NameInput& n, LineChange&, uint8_t) { n.place(n.editor.tab()); }
+    static void tab(NameInput& n, LineChange&, uint8_t) { n.place(n.editor_.tab()); }
     template <void (LineEditor::*move)()>
     static void moveCursor(NameInput& n, LineChange&, uint8_t) {
-        (n.editor.*move)();
+        (n.editor_.*move)();
     }
     static void toggleInsert(NameInput& n, LineChange&, uint8_t) {
-        n.editor.insertMode = !n.editor.insertMode;
+        n.editor_.insertMode = !n.editor_.insertMode;
     }
     static void toggleBar(NameInput& n, LineChange&, uint8_t) {
         n.run_.console.toggleFunctionKeyBar();
@@ -173,21 +173,21 @@ alignas(ActionTable) constexpr ActionTable NameInput::Actions::table = [] {
 void NameInput::editLine() {
     static_assert(Actions::table.complete, "every key action needs a handler");
     Console& console = run_.console;
-    editor.start();
+    editor_.start();
     console.beginEditing();
     enhanced_ = console.inputRedirected() ? false : keyboardEnhanced();
     shownAt_ = 0;
     keepCursorInRow();  // "? " may have ended in the last column
     for (;;) {
-        if (editor.pendingCount > 0 && !console.inputRedirected() &&
+        if (editor_.pendingCount > 0 && !console.inputRedirected() &&
             !run_.platform.keyboard.keyWaiting(enhanced_))
-            place(editor.placePending());
+            place(editor_.placePending());
         const Key key = readKey();
         // A typed character joins the group, and a dropped key is as if none
         // had come; any other key has the group placed before it acts.
         if (key.action != KeyAction::type && key.action != KeyAction::drop) {
-            place(editor.placePending());
-            if (keys::endsInsertMode(key.action)) editor.insertMode = false;
+            place(editor_.placePending());
+            if (keys::endsInsertMode(key.action)) editor_.insertMode = false;
         }
         LineChange change;
         Actions::table.byAction[static_cast<unsigned>(key.action)](*this, change, key.character);
@@ -208,7 +208,7 @@ void NameInput::finishEntry() {
     moveToEndOfLine();
     console.endEditing();
     if (console.outputRedirected())
-        for (unsigned i = 0; i < editor.length; ++i) console.putChar(editor.line[i]);
+        for (unsigned i = 0; i < editor_.length; ++i) console.putChar(editor_.line[i]);
     console.putCursorBack(enterPressed);
 }
 
@@ -233,9 +233,9 @@ void NameInput::showChange(const LineChange& change) {
     if (!displayFollows()) return;
     if (change.contents) {
         moveDisplayTo(change.from);
-        moveDisplayTo(editor.length > change.oldLength ? editor.length : change.oldLength);
+        moveDisplayTo(editor_.length > change.oldLength ? editor_.length : change.oldLength);
     }
-    moveDisplayTo(editor.position);
+    moveDisplayTo(editor_.position);
     keepCursorInRow();
 }
 
@@ -247,7 +247,7 @@ void NameInput::moveDisplayTo(uint8_t index) {
         --shownAt_;
     }
     while (shownAt_ < index) {
-        run_.console.putChar(shownAt_ < editor.length ? editor.line[shownAt_] : ' ');
+        run_.console.putChar(shownAt_ < editor_.length ? editor_.line[shownAt_] : ' ');
         ++shownAt_;
     }
 }
@@ -256,13 +256,13 @@ void NameInput::moveDisplayTo(uint8_t index) {
 // it is shown at column 1 of the next row and the cursor steps back onto it.
 void NameInput::keepCursorInRow() {
     if (!displayFollows() || !run_.console.wrapPending()) return;
-    run_.console.putChar(shownAt_ < editor.length ? editor.line[shownAt_] : ' ');
+    run_.console.putChar(shownAt_ < editor_.length ? editor_.line[shownAt_] : ' ');
     run_.console.stepBack();
 }
 
 void NameInput::moveToEndOfLine() {
     if (!displayFollows()) return;
-    moveDisplayTo(editor.length);
+    moveDisplayTo(editor_.length);
     keepCursorInRow();
 }
 

@@ -37,8 +37,8 @@ public:
     Key readKey();
     // Reads one entry into the editor.
     void editLine();
-
-    LineEditor editor{};
+    // The entry being read, and how it is being edited.
+    const LineEditor& lineEditor() const { return editor_; }
 
 private:
     struct Actions;  // the handler of each key action
@@ -54,6 +54,7 @@ private:
     void finishEntry();
 
     Run& run_;
+    LineEditor editor_{};
     bool enhanced_ = false;
     uint8_t shownAt_ = 0;  // the line index the display's cursor stands on
 };

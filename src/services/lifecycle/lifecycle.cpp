@@ -39,7 +39,7 @@ void Lifecycle::startUp() {
     setUpArithmetic();
 
     if (version.major * 256 + version.minor < requiredVersion) {
-        currentFailure = FailureState::StartUp;
+        currentFailure_ = FailureState::StartUp;
         writeOutput(versionMessage, sizeof versionMessage - 1);
         process.exit(statusFailed);
     }
@@ -78,20 +78,20 @@ void Lifecycle::setUpArithmetic() {
             writeOutput(entry.data() + start, static_cast<uint16_t>(entry.length() - start));
             writeOutput(crlf, sizeof crlf);
         }
-        coprocessorInUse = false;
+        coprocessorInUse_ = false;
         return;
     }
-    coprocessorInUse = process.coprocessorFitted();
+    coprocessorInUse_ = process.coprocessorFitted();
 }
 
 void Lifecycle::markCall(uint8_t site, const void* returnAddress) {
     if (terminating_) return;
-    location = run_.platform.process.callLocation(site, returnAddress);
+    location_ = run_.platform.process.callLocation(site, returnAddress);
 }
 
 void Lifecycle::raiseFailure(FailureCode code) {
-    currentFailure = FailureState::Numbered;
-    currentCode = code;
+    currentFailure_ = FailureState::Numbered;
+    currentCode_ = code;
     // Nothing to give up here: a file channel selected for output stays
     // selected only until closeAll, which the termination runs before anything
     // else is written through the console; texts are values, so no temporary
@@ -122,8 +122,8 @@ void Lifecycle::reportFailure(FailureCode code) {
     writeDirect(reportMiddle);
     char address[11];
     for (unsigned i = 0; i < 4; ++i) {
-        address[i] = hexDigit(unsigned{location.segment} >> (12 - 4 * i));
-        address[5 + i] = hexDigit(unsigned{location.offset} >> (12 - 4 * i));
+        address[i] = hexDigit(unsigned{location_.segment} >> (12 - 4 * i));
+        address[5 + i] = hexDigit(unsigned{location_.offset} >> (12 - 4 * i));
     }
     address[4] = ':';
     address[9] = 13;
@@ -132,13 +132,13 @@ void Lifecycle::reportFailure(FailureCode code) {
 }
 
 void Lifecycle::endProgram() {
-    currentFailure = FailureState::None;
+    currentFailure_ = FailureState::None;
     terminateRun();
 }
 
 void Lifecycle::breakProgram() {
     run_.platform.stdio.flushKeyboard();
-    currentFailure = FailureState::Break;
+    currentFailure_ = FailureState::Break;
     writeDirect("*Break*");
     terminateRun();
 }
@@ -151,7 +151,7 @@ void Lifecycle::terminateRun() {
 
     const Console& console = run_.console;
     const bool askForKey =
-        currentFailure == FailureState::Numbered || currentFailure == FailureState::Break;
+        currentFailure_ == FailureState::Numbered || currentFailure_ == FailureState::Break;
     if (askForKey && !console.inputRedirected() && !console.outputRedirected()) exitKeyPrompt();
 
     run_.console.restoreConsole();
@@ -160,7 +160,7 @@ void Lifecycle::terminateRun() {
     if (breakCheckingSaved_) process.setCtrlBreakChecking(savedBreakChecking_);
     if (handlersInstalled_)
         for (uint8_t i = 3; i-- > 0;) process.setVector(handlerVectors[i], savedVectors_[i]);
-    process.exit(currentFailure == FailureState::None ? statusDone : statusFailed);
+    process.exit(currentFailure_ == FailureState::None ? statusDone : statusFailed);
     __builtin_unreachable();  // a virtual call loses its noreturn
 }
 

@@ -123,12 +123,12 @@ public:
     // what began it.
     void markCall(uint8_t site, const void* returnAddress);
 
-    FailureState currentFailure = FailureState::None;
-    FailureCode currentCode = 0;
-    Location location{};
+    FailureState currentFailure() const { return currentFailure_; }
+    // The code of the last numbered failure.
+    FailureCode currentCode() const { return currentCode_; }
     // NO87 in the environment turns the coprocessor off; nothing in the
     // launcher's results depends on it.
-    bool coprocessorInUse = false;
+    bool coprocessorInUse() const { return coprocessorInUse_; }
 
 private:
     void startUp();
@@ -141,6 +141,10 @@ private:
     void writeDirectLineEnd();
 
     Run& run_;
+    FailureState currentFailure_ = FailureState::None;
+    FailureCode currentCode_ = 0;
+    Location location_{};
+    bool coprocessorInUse_ = false;
     bool terminating_ = false;
     // What start-up took over, put back at the end; the flags say whether it
     // was taken, so that an early end never writes a vector it did not save.
