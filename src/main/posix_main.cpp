@@ -22,7 +22,13 @@ constexpr char usage[] =
     "  -h, --help     show this text\n"
     "  -V, --version  show the version\n"
     "  --             end of options: what follows is the prefix\n";
-constexpr char version[] = "kestrin " KESTRIN_VERSION "\n";
+constexpr char version[] =
+    "kestrin " KESTRIN_VERSION
+    "\n"
+    "Copyright (C) 2026 The KESTRIN developers\n"
+    "License MIT: the MIT License, in the copyright file of its documentation.\n"
+    "This is free software: you are free to change and redistribute it.\n"
+    "There is NO WARRANTY, to the extent permitted by law.\n";
 
 enum class Action { Run, Help, Version, UsageError };
 

@@ -68,6 +68,14 @@ for i, (args, first) in enumerate([
     check(status == 0 and out.startswith(first), f"{what}: status {status}, {out[:20]!r}")
     check(err == b"" and shown == b"", f"{what}: no error, terminal untouched ({err!r}, {shown[:20]!r})")
     check(os.listdir(d) == [], f"{what}: no file touched: {os.listdir(d)}")
+    if first.startswith(b"kestrin"):
+        # As GNU tools give it: the version line, the copyright line, the
+        # licence and that there is no warranty.
+        lines = out.decode().splitlines()
+        check(len(lines) == 5 and lines[1].startswith("Copyright (C) 2026 The KESTRIN developers")
+              and lines[2].startswith("License MIT")
+              and lines[4] == "There is NO WARRANTY, to the extent permitted by law.",
+              f"{what}: version, copyright, licence, warranty: {lines}")
 
 # Usage errors: status 2, one line on standard error naming the program and
 # the option, no file touched, nothing on the terminal, standard input unread.
@@ -98,9 +106,13 @@ for i, (args, made) in enumerate([
         (["--"], "DOOR.SYS"),
         (["--", "--"], "--DOOR.SYS"),
         (["--", "-save/"], "-save/DOOR.SYS"),
+        # Blanks that end the command line are dropped as leading ones are.
+        (["out/ "], "out/DOOR.SYS"),
+        (["out/", " "], "out/DOOR.SYS"),
         ]):
     d = fresh(f"prefix{i}")
     os.makedirs(os.path.join(d, "-save"))
+    os.makedirs(os.path.join(d, "out"))
     status, out, err, shown = run(args, b"Ace\n", d)
     what = repr(args)
     check(status == 0 and err == b"", f"{what}: status {status}, {err!r}")
@@ -108,6 +120,9 @@ for i, (args, made) in enumerate([
     path = os.path.join(d, made)
     check(os.path.isfile(path) and open(path, "rb").read().split(b"\r\n")[9] == b"Ace",
           f"{what}: drop file {made} with the name ({sorted(os.listdir(d))})")
+    strays = [f for _, _, files in os.walk(d) for f in files
+              if f not in (os.path.basename(made), "CONFIG.QDR")]
+    check(strays == [], f"{what}: no other file: {strays}")
 
 sys.exit(1 if failures else 0)
 PY

@@ -111,6 +111,20 @@ TEST(MainSequence, BreakAtThePromptNeverOpensTheDropFile) {
     EXPECT_EQ(m.pc.display.rowText(3), "What name will you use for the game? Ac*Break*");
 }
 
+// A DOS shell leaves the blank before a redirection in the tail
+// ("KESTRIN C:\BBS\ < IN.TXT"): the drop file is still C:\BBS\DOOR.SYS,
+// never a name that begins with a blank.
+TEST(MainSequence, BlanksEndingTheTailAreDropped) {
+    Machine m;
+    m.pc.process.tail = " C:\\BBS\\ ";
+    m.pc.stdio.inputRedirected = m.pc.stdio.outputRedirected = true;
+    m.pc.stdio.input = "Ace\r";
+    EXPECT_EQ(m.pc.run(), 0);
+    EXPECT_EQ(m.pc.files.files[dropPath].bytes, dropFile("Ace", std::string(32, '\0')));
+    for (const auto& call : m.pc.files.log)
+        EXPECT_EQ(call.name.find(' '), std::string::npos) << call.name;
+}
+
 TEST(MainSequence, MissingDropDirectoryIsReportedAfterTheName) {
     Machine m;
     m.pc.process.tail = " C:\\NOSUCH\\";

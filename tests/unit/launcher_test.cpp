@@ -32,9 +32,11 @@ TEST(CommandTail, Rule) {
         {" c:\\bbs\\\r", "C:\\BBS\\"},
         {" C:\\BBS\r", "C:\\BBS"},
         {" d:\r", "D:"},
-        {" C:\\BBS\\  \r", "C:\\BBS\\  "},    // trailing blanks stay
+        {" C:\\BBS\\  \r", "C:\\BBS\\"},      // trailing blanks go too
+        {" C:\\BBS\\ \t\r", "C:\\BBS\\ \t"},  // but only blanks at the very end
+        {" a b \r", "A B"},                   // inner blanks stay
+        {std::string(" x  \0", 5), "X"},      // also before a 0
         {"\tc:\\x\r", "\tC:\\X"},             // a tab is not skipped
-        {" a b\r", "A B"},                    // inner blanks stay
         {" \x82t\xe9z{}\r", "\x82T\xe9Z{}"},  // 128 and up unchanged, only a-z upper-cased
         {" abc\rdef\r", "ABC"},               // stops at the first 13
         {std::string(" ab\0cd\r", 7), "AB"},  // and at a 0

@@ -458,7 +458,8 @@ TEST(Report, EveryRowAndTheUnprintable) {
     };
     for (FailureCode code : {0, 1, 2, 4, 8, 50, 56, 60, 77, 255, 256, 65535})
         cases.emplace_back(code, "Unprintable error");
-    for (const auto& [code, text] : cases) {
+    for (const auto& [caseCode, text] : cases) {
+        const FailureCode code = caseCode;  // a lambda captures no structured binding in C++20
         Direct d;
         d.redirect(false, true);
         d.run.lifecycle.markCall(10, nullptr);

@@ -134,14 +134,21 @@ constinit uint32_t savedStack = 0;
 }  // namespace
 
 uint16_t runProgram(const char* path, const char* tail) {
+    uint8_t bytes[126];
     uint16_t n = 0;
-    childTail[1] = ' ';
-    while (tail[n] && n < 125) {
-        childTail[2 + n] = static_cast<uint8_t>(tail[n]);
+    bytes[n++] = ' ';
+    while (tail[n - 1] && n < sizeof bytes) {
+        bytes[n] = static_cast<uint8_t>(tail[n - 1]);
         ++n;
     }
-    childTail[0] = static_cast<uint8_t>(n + 1);
-    childTail[2 + n] = 13;
+    return runProgramWithTail(path, bytes, n);
+}
+
+uint16_t runProgramWithTail(const char* path, const uint8_t* tail, uint16_t length) {
+    if (length > 126) length = 126;
+    for (uint16_t i = 0; i < length; ++i) childTail[1 + i] = tail[i];
+    childTail[0] = static_cast<uint8_t>(length);
+    childTail[1 + length] = 13;
     uint16_t segment = ownSegment();
     block = ExecBlock{0,       nearOffset(childTail), segment, nearOffset(emptyFcb),
                       segment, nearOffset(emptyFcb),  segment};

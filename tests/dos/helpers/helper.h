@@ -57,6 +57,9 @@ void shrinkToSegment();
 // 4B00h: run program (a full path with extension) with the tail; returns the
 // child's exit status (4Dh), or 256 + DOS error when it could not be run.
 uint16_t runProgram(const char* path, const char* tail);
+// The same with the tail's bytes exactly as given (no blank put first; at
+// most 126, a 13 put after them).
+uint16_t runProgramWithTail(const char* path, const uint8_t* tail, uint16_t length);
 
 // 35h / 25h for the helpers' own hooks.
 uint32_t getVector(uint8_t number);
