@@ -141,3 +141,24 @@ if(KESTRIN_DOS)
   # finds them made.
   add_dependencies(kestrin_com dos_core)
 endif()
+
+# The release archive for DOS and DOSBox users, who may have no way to build
+# KESTRIN.COM: kestrin-dos-1.01.zip, holding KESTRIN.COM and its guide
+# KESTRIN.TXT in DOS text (CR LF line ends), both at the top, as 8.3 names.
+if(KESTRIN_DOS)
+  set(KESTRIN_DOS_GUIDE ${KESTRIN_DOS_DIR}/release/KESTRIN.TXT)
+  configure_file(${CMAKE_SOURCE_DIR}/doc/KESTRIN.TXT ${KESTRIN_DOS_GUIDE} @ONLY NEWLINE_STYLE CRLF)
+  set(KESTRIN_DOS_ZIP ${CMAKE_BINARY_DIR}/kestrin-dos-${PROJECT_VERSION}.zip)
+  add_custom_command(OUTPUT ${KESTRIN_DOS_ZIP}
+    COMMAND ${CMAKE_COMMAND} -E copy ${KESTRIN_COM} ${KESTRIN_DOS_DIR}/release/KESTRIN.COM
+    COMMAND ${CMAKE_COMMAND} -E rm -f ${KESTRIN_DOS_ZIP}
+    # A fixed time stamp: the same files give the same archive.
+    COMMAND ${CMAKE_COMMAND} -E tar cf ${KESTRIN_DOS_ZIP} --format=zip "--mtime=2026-12-22 07:00:00 UTC"
+            KESTRIN.COM KESTRIN.TXT
+    WORKING_DIRECTORY ${KESTRIN_DOS_DIR}/release
+    DEPENDS ${KESTRIN_COM} ${KESTRIN_DOS_GUIDE}
+    COMMENT "DOS: packing kestrin-dos-${PROJECT_VERSION}.zip"
+    VERBATIM)
+  add_custom_target(dos_zip ALL DEPENDS ${KESTRIN_DOS_ZIP})
+  add_dependencies(dos_zip kestrin_com)
+endif()

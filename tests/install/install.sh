@@ -4,9 +4,12 @@
 #   1. the README's run command on a machine without GoogleTest, and
 #      `cmake --install` right after it;
 #   2. a Release build with GCC, warnings as errors: `cmake --install`, the
-#      dos component alone, and kestrin_1.01_amd64.deb, which lintian passes
-#      with no error and no warning and whose program runs;
-#   3. a Release build with clang, warnings as errors.
+#      dos component alone, and the packages kestrin_1.01_amd64.deb and
+#      kestrin-dos_1.01_all.deb, which lintian --pedantic passes with nothing
+#      to say, and whose programs are the ones built;
+#   3. a Release build with clang of every target, the tests included,
+#      warnings as errors, where the DOS toolchain cannot build: installing
+#      says what it left out, and the packages are kestrin alone.
 #   install.sh SOURCE_DIR
 set -euo pipefail
 src=$(realpath "$1")
@@ -64,13 +67,27 @@ manual_is_sound() {
   grep -q '^-- Tests skipped: GoogleTest not found' configure.out || fail "no word of the skipped tests"
   [ "$(stat -c %s DOOR.SYS)" = 217 ] || fail "the run wrote $(ls -l DOOR.SYS 2>&1)"
   [ ! -e build/dos/KESTRIN.COM ] || fail "the run command built KESTRIN.COM"
-  cmake --install build --prefix "$work/readme" > /dev/null || fail "cmake --install after the run command"
+  cmake --install build --prefix "$work/readme" > install.out || fail "cmake --install after the run command"
+  grep -q '^-- Not installed: KESTRIN.COM, which this build did not make' install.out \
+    || fail "cmake --install did not say it left KESTRIN.COM out: $(cat install.out)"
 )
-for f in bin/kestrin share/man/man1/kestrin.1.gz share/doc/kestrin/copyright share/doc/kestrin/changelog.gz; do
+for f in bin/kestrin share/man/man1/kestrin.1.gz share/doc/kestrin/copyright share/doc/kestrin/changelog.gz \
+  share/doc/kestrin/README.md.gz; do
   [ -f "$work/readme/$f" ] || fail "cmake --install after the run command gave no $f"
 done
 [ ! -e "$work/readme/share/kestrin" ] || fail "installed a KESTRIN.COM that was not built"
-cmp "$src/LICENSE" "$work/readme/share/doc/kestrin/copyright" || fail "copyright is not the licence"
+# The copyright file in Debian's machine-readable format, with the licence's
+# whole text.
+copyright_is_sound() {
+  local c=$1 field
+  for field in '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/$' \
+    '^Upstream-Name: kestrin$' '^Files: \*$' '^Copyright: 2026 The KESTRIN developers$' '^License: MIT$'; do
+    grep -q "$field" "$c" || fail "$c: no $field"
+  done
+  diff <(sed -n '/^Permission/,$p' "$src/LICENSE" | sed 's/^$/./') \
+    <(sed -n '/^ Permission/,$p' "$c" | sed 's/^ //') > /dev/null || fail "$c lacks the licence's text"
+}
+copyright_is_sound "$work/readme/share/doc/kestrin/copyright"
 manual_is_sound "$src/doc/kestrin.1"
 manual_is_sound "$work/readme/share/man/man1/kestrin.1.gz"
 runs_the_job "$work/readme/bin/kestrin"
@@ -83,7 +100,8 @@ cmake -S "$work/tree" -B "$work/release" -DCMAKE_BUILD_TYPE=Release -DKESTRIN_WE
 cmake --build "$work/release" -j"$jobs" > "$work/release.log" 2>&1 || { cat "$work/release.log"; fail "Release build"; }
 ! grep -q 'warning:' "$work/release.log" || fail "Release build warns: $(grep 'warning:' "$work/release.log")"
 cmake --install "$work/release" --prefix "$work/prefix" > /dev/null
-"$work/prefix/bin/kestrin" --version | grep -qx 'kestrin 1.01' || fail "--version"
+"$work/prefix/bin/kestrin" --version | head -1 | grep -qx 'kestrin 1.01' || fail "--version"
+! readelf -d "$work/prefix/bin/kestrin" | grep -q 'NEEDED.*libstdc++' || fail "libstdc++ not linked in by default"
 runs_the_job "$work/prefix/bin/kestrin"
 if [ -f "$work/release/dos/KESTRIN.COM" ]; then
   cmp "$work/release/dos/KESTRIN.COM" "$work/prefix/share/kestrin/KESTRIN.COM" || fail "KESTRIN.COM not installed"
@@ -94,24 +112,61 @@ fi
 
 (cd "$work/release" && cpack > "$work/cpack.log" 2>&1) || { cat "$work/cpack.log"; fail "cpack"; }
 deb=$work/release/kestrin_1.01_amd64.deb
-[ -f "$deb" ] || fail "no kestrin_1.01_amd64.deb: $(ls "$work/release"/*.deb 2>&1)"
-for field in Package=kestrin Version=1.01 Architecture=amd64 Section=utils; do
-  [ "$(dpkg-deb -f "$deb" "${field%%=*}")" = "${field#*=}" ] || fail "package field ${field%%=*}: $(dpkg-deb -f "$deb" "${field%%=*}")"
-done
-[ "$(dpkg-deb -f "$deb" Description | wc -l)" -gt 3 ] || fail "no extended description"
-lintian_out=$(lintian --fail-on error,warning "$deb" 2>&1) || fail "lintian: $lintian_out"
-lintian_out=$(grep -v '^running with root privileges' <<< "$lintian_out" || true)
+dosdeb=$work/release/kestrin-dos_1.01_all.deb
+[ -f "$deb" ] && [ -f "$dosdeb" ] || fail "not the two packages: $(ls "$work/release"/*.deb 2>&1)"
+package_fields() {
+  local field pkg=$1
+  shift
+  for field in "$@"; do
+    [ "$(dpkg-deb -f "$pkg" "${field%%=*}")" = "${field#*=}" ] \
+      || fail "$(basename "$pkg") field ${field%%=*}: $(dpkg-deb -f "$pkg" "${field%%=*}")"
+  done
+  [ "$(dpkg-deb -f "$pkg" Description | wc -l)" -gt 3 ] || fail "$(basename "$pkg"): no extended description"
+}
+package_fields "$deb" Package=kestrin Version=1.01 Architecture=amd64 Section=utils Suggests=kestrin-dos
+package_fields "$dosdeb" Package=kestrin-dos Version=1.01 Architecture=all Section=utils
+# lintian, pedantic tags included, has nothing to say on either.
+lintian_clean() {
+  local out
+  out=$(lintian --pedantic --fail-on error,warning,pedantic "$@" 2>&1) || fail "lintian: $out"
+  out=$(grep -v '^running with root privileges' <<< "$out" || true)
+  [ -z "$out" ] || fail "lintian --pedantic: $out"
+}
+lintian_clean "$deb" "$dosdeb"
 dpkg-deb -x "$deb" "$work/root"
+dpkg-deb -x "$dosdeb" "$work/dosroot"
 "$work/root/usr/bin/kestrin" --help | grep -q '^Usage: kestrin' || fail "packaged --help"
 runs_the_job "$work/root/usr/bin/kestrin"
 manual_is_sound "$work/root/usr/share/man/man1/kestrin.1.gz"
-echo "install: Release build, cmake --install and $(basename "$deb") ($(stat -c %s "$deb") bytes, lintian: ${lintian_out:-nothing to say}): ok ($((SECONDS - started)) s)"
+copyright_is_sound "$work/root/usr/share/doc/kestrin/copyright"
+[ -f "$work/root/usr/share/doc/kestrin/README.md.gz" ] || fail "the package has no README"
+[ ! -e "$work/root/usr/share/kestrin" ] || fail "kestrin holds KESTRIN.COM too"
+# What the manual page lists is in kestrin-dos, with its guide.
+cmp "$work/release/dos/KESTRIN.COM" "$work/dosroot/usr/share/kestrin/KESTRIN.COM" || fail "kestrin-dos lacks KESTRIN.COM"
+[ -f "$work/dosroot/usr/share/doc/kestrin-dos/KESTRIN.TXT" ] || fail "kestrin-dos lacks KESTRIN.TXT"
+copyright_is_sound "$work/dosroot/usr/share/doc/kestrin-dos/copyright"
+[ ! -e "$work/dosroot/usr/bin" ] || fail "kestrin-dos holds the native program"
+echo "install: Release build, cmake --install, $(basename "$deb") ($(stat -c %s "$deb") bytes) and $(basename "$dosdeb") ($(stat -c %s "$dosdeb") bytes), lintian --pedantic: nothing to say: ok ($((SECONDS - started)) s)"
 
-# 3. The shipped code with clang.
+# 3. Every target with clang, the tests included, where the DOS toolchain
+#    cannot build (g++ -m16 stands for one that fails), with the C++
+#    runtime shared as a distribution links it.
 started=$SECONDS
 cmake -S "$work/tree" -B "$work/clang" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Release \
-  -DKESTRIN_WERROR=ON -DKESTRIN_TESTS=OFF -DKESTRIN_DOS_BUILD=OFF > /dev/null || fail "clang configure"
+  -DKESTRIN_WERROR=ON -DKESTRIN_REQUIRE_TESTS=ON -DKESTRIN_DOS_CXX=false -DKESTRIN_STATIC_LIBSTDCXX=OFF \
+  > "$work/clang.configure" || fail "clang configure"
+grep -q '^-- DOS build skipped' "$work/clang.configure" || fail "clang configure: no word of the DOS build"
 cmake --build "$work/clang" -j"$jobs" > "$work/clang.log" 2>&1 || { cat "$work/clang.log"; fail "clang Release build"; }
 ! grep -q 'warning:' "$work/clang.log" || fail "clang Release build warns: $(grep 'warning:' "$work/clang.log")"
+[ -x "$work/clang/tests/kestrin_tests" ] || fail "clang built no tests"
 runs_the_job "$work/clang/kestrin"
-echo "install: clang Release build: ok ($((SECONDS - started)) s)"
+readelf -d "$work/clang/kestrin" | grep -q 'NEEDED.*libstdc++' || fail "KESTRIN_STATIC_LIBSTDCXX=OFF still links libstdc++ in"
+cmake --install "$work/clang" --prefix "$work/clangprefix" > "$work/clang.install" || fail "clang cmake --install"
+grep -q '^-- Not installed: KESTRIN.COM, which needs the DOS toolchain' "$work/clang.install" \
+  || fail "cmake --install did not say it left KESTRIN.COM out: $(cat "$work/clang.install")"
+[ ! -e "$work/clangprefix/share/kestrin" ] || fail "installed a KESTRIN.COM that was not built"
+(cd "$work/clang" && cpack > "$work/clang.cpack" 2>&1) || { cat "$work/clang.cpack"; fail "clang cpack"; }
+[ "$(cd "$work/clang" && ls ./*.deb)" = ./kestrin_1.01_amd64.deb ] || fail "without KESTRIN.COM: $(ls "$work/clang"/*.deb)"
+dpkg-deb -f "$work/clang/kestrin_1.01_amd64.deb" Depends | grep -q 'libstdc++6' || fail "no libstdc++6 dependency"
+lintian_clean "$work/clang/kestrin_1.01_amd64.deb"
+echo "install: clang Release build with the tests, no DOS toolchain, cmake --install and kestrin_1.01_amd64.deb alone: ok ($((SECONDS - started)) s)"
