@@ -51,6 +51,8 @@ else()
 endif()
 
 # Compiles one source (C++ or .S) for DOS; appends the object to out_var.
+# platform/dos/binding gives the services the DOS classes by the interfaces'
+# names: one platform, bound when compiling, no virtual call.
 function(kestrin_dos_compile source out_var)
   file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${source})
   string(REPLACE "/" "_" objname ${rel})
@@ -58,6 +60,7 @@ function(kestrin_dos_compile source out_var)
   add_custom_command(OUTPUT ${object}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${KESTRIN_DOS_DIR}/obj
     COMMAND ${KESTRIN_DOS_CXX} ${KESTRIN_DOS_FLAGS} ${KESTRIN_DOS_EXTRA_FLAGS} -I${CMAKE_SOURCE_DIR}/src
+            -I${CMAKE_SOURCE_DIR}/src/platform/dos/binding
             -MD -MF ${object}.d -c ${source} -o ${object}
     DEPENDS ${source}
     DEPFILE ${object}.d
