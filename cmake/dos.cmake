@@ -8,6 +8,7 @@ set(KESTRIN_DOS_FLAGS
   -fcf-protection=none -fno-stack-protector -mno-mmx -mno-sse
   -fno-delete-null-pointer-checks --param=min-pagesize=0
   -mregparm=3 -mpreferred-stack-boundary=2 -fomit-frame-pointer
+  -freg-struct-return -malign-data=abi -fno-jump-tables
   -ffunction-sections -fdata-sections -fstack-usage -fcallgraph-info=su
   ${KESTRIN_WARNINGS})
 

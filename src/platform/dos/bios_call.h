@@ -44,59 +44,28 @@ struct Regs {
     uint16_t ds = 0;  // loaded only when loadDs is set
     uint16_t flags = 0;
     bool loadDs = false;
+    uint8_t vector = 0;  // set by the stub: which int it executes
 
     constexpr bool carry() const { return (flags & 0x0001) != 0; }
     constexpr bool zero() const { return (flags & 0x0040) != 0; }
 };
 
-// The register image is reached through BP after the interrupt: BP-based
-// addresses use SS, which DOS always gives back, even when it destroyed DS.
-// One copy per vector: the wrappers only fill the image and call it.
+// The vectors the program calls. One stub executes them all (bios_call.cpp):
+// the int instruction takes its vector as an immediate, so the stub picks the
+// instruction by the vector the image names, with no code written at run time.
+inline constexpr bool callableVector(uint8_t vector) {
+    return vector == 0x10 || vector == 0x11 || vector == 0x16 || vector == 0x20 || vector == 0x21;
+}
+
+// Loads the registers from the image, executes int vector, and stores them
+// back (flags included).
+void interrupt(Regs& r, uint8_t vector);
+
+// One small entry per vector, so that a call site only passes the image.
 template <uint8_t Vector>
 [[gnu::noinline]] void intcall(Regs& r) {
-    Regs* image = &r;
-    asm volatile(
-        "pushw %%ds\n\t"
-        "pushw %%es\n\t"
-        "pushl %%ebp\n\t"
-        "pushl %%eax\n\t"
-        "movw %%ax, %%bp\n\t"
-        "movw %c[es](%%bp), %%es\n\t"
-        "cmpb $0, %c[loadDs](%%bp)\n\t"
-        "je 1f\n\t"
-        "movw %c[ds](%%bp), %%ds\n"
-        "1:\n\t"
-        "movw %c[bx](%%bp), %%bx\n\t"
-        "movw %c[cx](%%bp), %%cx\n\t"
-        "movw %c[dx](%%bp), %%dx\n\t"
-        "movw %c[si](%%bp), %%si\n\t"
-        "movw %c[di](%%bp), %%di\n\t"
-        "movw %c[ax](%%bp), %%ax\n\t"
-        "int %[vector]\n\t"
-        "pushfw\n\t"
-        "pushw %%es\n\t"
-        "movw %%sp, %%bp\n\t"
-        "movw 4(%%bp), %%bp\n\t"
-        "movw %%ax, %c[ax](%%bp)\n\t"
-        "movw %%bx, %c[bx](%%bp)\n\t"
-        "movw %%cx, %c[cx](%%bp)\n\t"
-        "movw %%dx, %c[dx](%%bp)\n\t"
-        "movw %%si, %c[si](%%bp)\n\t"
-        "movw %%di, %c[di](%%bp)\n\t"
-        "popw %c[es](%%bp)\n\t"
-        "popw %c[flags](%%bp)\n\t"
-        "popl %%eax\n\t"
-        "popl %%ebp\n\t"
-        "popw %%es\n\t"
-        "popw %%ds"
-        : "+a"(image)
-        : [vector] "i"(Vector), [ax] "i"(__builtin_offsetof(Regs, ax)),
-          [bx] "i"(__builtin_offsetof(Regs, bx)), [cx] "i"(__builtin_offsetof(Regs, cx)),
-          [dx] "i"(__builtin_offsetof(Regs, dx)), [si] "i"(__builtin_offsetof(Regs, si)),
-          [di] "i"(__builtin_offsetof(Regs, di)), [es] "i"(__builtin_offsetof(Regs, es)),
-          [ds] "i"(__builtin_offsetof(Regs, ds)), [loadDs] "i"(__builtin_offsetof(Regs, loadDs)),
-          [flags] "i"(__builtin_offsetof(Regs, flags))
-        : "ebx", "ecx", "edx", "esi", "edi", "memory", "cc");
+    static_assert(callableVector(Vector), "the stub in bios_call.cpp has no int for this vector");
+    interrupt(r, Vector);
 }
 
 // The program's own segment (CS = DS = ES = SS in a .COM).
