@@ -2,13 +2,18 @@
 # with the DOS platform (src/platform/dos) into KESTRIN.COM.
 # Every core file (launcher, services, platform interfaces) must compile here.
 
+# For size: small records come back in registers, data keeps the ABI's
+# alignment, a switch is compares rather than a table of addresses, and a
+# function pops its own stack arguments (-mrtd; only functions of four or more
+# arguments have any, and the one the assembly passes one to, the overflow
+# trap, never returns).
 set(KESTRIN_DOS_FLAGS
   -std=c++20 -m16 -march=i386 -Oz -ffreestanding -fno-exceptions -fno-rtti
   -fno-asynchronous-unwind-tables -fno-threadsafe-statics -fno-pie -fno-pic
   -fcf-protection=none -fno-stack-protector -mno-mmx -mno-sse
   -fno-delete-null-pointer-checks --param=min-pagesize=0
   -mregparm=3 -mpreferred-stack-boundary=2 -fomit-frame-pointer
-  -freg-struct-return -malign-data=abi -fno-jump-tables
+  -freg-struct-return -malign-data=abi -fno-jump-tables -mrtd
   -ffunction-sections -fdata-sections -fstack-usage -fcallgraph-info=su
   ${KESTRIN_WARNINGS})
 
@@ -16,7 +21,8 @@ set(KESTRIN_DOS_FLAGS
 # frame of any one function in a DOS program (the stack is what is left of
 # the 64 KB segment above the image and .bss, over 16 KB by com.ld; the
 # main routine alone holds several 256-byte texts).
-set(KESTRIN_COM_SIZE_LIMIT 24576)
+# The size: 20,352 bytes when last lowered, and a little room above it.
+set(KESTRIN_COM_SIZE_LIMIT 20480)
 set(KESTRIN_DOS_FRAME_LIMIT 4096)
 # The deepest call chain from dosMain (cmake/dos_stack.pl, from the call
 # graphs of -fcallgraph-info): com.ld leaves at least 16 KB of stack; half of
@@ -101,7 +107,8 @@ if(KESTRIN_DOS)
   set(KESTRIN_DOS_LINKER_SCRIPT ${CMAKE_SOURCE_DIR}/src/platform/dos/com.ld)
   file(GLOB KESTRIN_PLATFORM_HEADERS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/*.h)
   set(KESTRIN_DOS_HEADER_OBJECTS)
-  # The core's own warnings for the interface headers and the core sources.
+  # The core's own warnings for the interface headers, the core sources and
+  # the DOS platform's C++.
   set(KESTRIN_DOS_EXTRA_FLAGS ${KESTRIN_CORE_WARNINGS})
   # Each interface header on its own, so that none leans on a hosted header.
   foreach(header ${KESTRIN_PLATFORM_HEADERS})
@@ -116,15 +123,10 @@ if(KESTRIN_DOS)
   foreach(source ${KESTRIN_CORE_SOURCES})
     kestrin_dos_compile(${source} KESTRIN_DOS_CORE_OBJECTS)
   endforeach()
-  set(KESTRIN_DOS_EXTRA_FLAGS)
 
-  # The DOS platform: the start stub, the trap handlers, the runtime symbols
-  # and the service wrappers; and the entry that wires them to the services
-  # (src/main/dos_main.cpp).
-  set(KESTRIN_DOS_START_OBJECT)
-  kestrin_dos_compile(${CMAKE_SOURCE_DIR}/src/platform/dos/start.S KESTRIN_DOS_START_OBJECT)
-  set(KESTRIN_DOS_TRAPS_OBJECT)
-  kestrin_dos_compile(${CMAKE_SOURCE_DIR}/src/platform/dos/traps.S KESTRIN_DOS_TRAPS_OBJECT)
+  # The DOS platform: the service wrappers and the runtime symbols, and the
+  # entry that wires them to the services (src/main/dos_main.cpp), held to
+  # the core's warnings too; the start stub and the trap handlers.
   set(KESTRIN_DOS_MAIN_OBJECT)
   kestrin_dos_compile(${CMAKE_SOURCE_DIR}/src/main/dos_main.cpp KESTRIN_DOS_MAIN_OBJECT)
   file(GLOB KESTRIN_DOS_PLATFORM_SOURCES CONFIGURE_DEPENDS
@@ -133,6 +135,11 @@ if(KESTRIN_DOS)
   foreach(source ${KESTRIN_DOS_PLATFORM_SOURCES})
     kestrin_dos_compile(${source} KESTRIN_DOS_PLATFORM_OBJECTS)
   endforeach()
+  set(KESTRIN_DOS_EXTRA_FLAGS)
+  set(KESTRIN_DOS_START_OBJECT)
+  kestrin_dos_compile(${CMAKE_SOURCE_DIR}/src/platform/dos/start.S KESTRIN_DOS_START_OBJECT)
+  set(KESTRIN_DOS_TRAPS_OBJECT)
+  kestrin_dos_compile(${CMAKE_SOURCE_DIR}/src/platform/dos/traps.S KESTRIN_DOS_TRAPS_OBJECT)
 
   set(KESTRIN_COM ${KESTRIN_DOS_DIR}/KESTRIN.COM)
   kestrin_dos_program(${KESTRIN_COM} SIZE_LIMIT ${KESTRIN_COM_SIZE_LIMIT}

@@ -14,29 +14,29 @@
 namespace kestrin::dos {
 
 struct Regs {
+    // Every register of the image 0: what a call does not set reaches DOS or
+    // the BIOS as 0. Out of line, so that each wrapper calls it rather than
+    // clearing its image itself.
+    [[gnu::noinline]] Regs() {}
+
+    // Each word register with its two halves, low byte first as in the
+    // machine; the halves are an anonymous struct, a GNU extension (the DOS
+    // build is GCC's alone).
     union {
         uint16_t ax = 0;
-        struct {
-            uint8_t al, ah;
-        };
+        __extension__ struct { uint8_t al, ah; };
     };
     union {
         uint16_t bx = 0;
-        struct {
-            uint8_t bl, bh;
-        };
+        __extension__ struct { uint8_t bl, bh; };
     };
     union {
         uint16_t cx = 0;
-        struct {
-            uint8_t cl, ch;
-        };
+        __extension__ struct { uint8_t cl, ch; };
     };
     union {
         uint16_t dx = 0;
-        struct {
-            uint8_t dl, dh;
-        };
+        __extension__ struct { uint8_t dl, dh; };
     };
     uint16_t si = 0;
     uint16_t di = 0;
