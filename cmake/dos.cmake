@@ -3,17 +3,18 @@
 # Every core file (launcher, services, platform interfaces) must compile here.
 
 # For size: small records come back in registers, data keeps the ABI's
-# alignment, a switch is compares rather than a table of addresses, and a
+# alignment, a switch is compares rather than a table of addresses, a
 # function pops its own stack arguments (-mrtd; only functions of four or more
 # arguments have any, and the one the assembly passes one to, the overflow
-# trap, never returns).
+# trap, never returns), and a value live across a call stays in a register
+# the callee keeps rather than being saved around the call.
 set(KESTRIN_DOS_FLAGS
   -std=c++20 -m16 -march=i386 -Oz -ffreestanding -fno-exceptions -fno-rtti
   -fno-asynchronous-unwind-tables -fno-threadsafe-statics -fno-pie -fno-pic
   -fcf-protection=none -fno-stack-protector -mno-mmx -mno-sse
   -fno-delete-null-pointer-checks --param=min-pagesize=0
   -mregparm=3 -mpreferred-stack-boundary=2 -fomit-frame-pointer
-  -freg-struct-return -malign-data=abi -fno-jump-tables -mrtd
+  -freg-struct-return -malign-data=abi -fno-jump-tables -mrtd -fno-caller-saves
   -ffunction-sections -fdata-sections -fstack-usage -fcallgraph-info=su
   ${KESTRIN_WARNINGS})
 
@@ -21,7 +22,7 @@ set(KESTRIN_DOS_FLAGS
 # frame of any one function in a DOS program (the stack is what is left of
 # the 64 KB segment above the image and .bss, over 16 KB by com.ld; the
 # main routine alone holds several 256-byte texts).
-# The size: 20,352 bytes when last lowered, and a little room above it.
+# The size: 20,300 bytes when last lowered, and a little room above it.
 set(KESTRIN_COM_SIZE_LIMIT 20480)
 set(KESTRIN_DOS_FRAME_LIMIT 4096)
 # The deepest call chain from dosMain (cmake/dos_stack.pl, from the call
