@@ -4,8 +4,8 @@ namespace kestrin::dos {
 
 // The register image is reached through BP after the interrupt: BP-based
 // addresses use SS, which DOS always gives back, even when it destroyed DS.
-// The vector is kept in the image for the same reason: every general
-// register is loaded when the stub picks its int instruction.
+// The vector is compared there too, in the image: by the time the stub picks
+// its int instruction, every general register holds the call's value.
 [[gnu::noinline]] void interrupt(Regs& r, uint8_t vector) {
     Regs* image = &r;
     asm volatile(

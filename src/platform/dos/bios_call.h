@@ -1,6 +1,7 @@
 #pragma once
-// The one place that executes a software interrupt: a register image in
-// memory, loaded before `int $Vector` and stored back after it.
+// The one place that executes a software interrupt (bios_call.cpp): a
+// register image in memory, loaded before the int instruction and stored
+// back after it.
 //
 // DS is loaded only when the image asks for it (loadDs: 25h with a vector
 // outside the program); it is always saved and put back, since some DOS
