@@ -2,12 +2,19 @@
 # with the DOS platform (src/platform/dos) into KESTRIN.COM.
 # Every core file (launcher, services, platform interfaces) must compile here.
 
+# For size: small records come back in registers, data keeps the ABI's
+# alignment, a switch is compares rather than a table of addresses, a
+# function pops its own stack arguments (-mrtd; only functions of four or more
+# arguments have any, and the one the assembly passes one to, the overflow
+# trap, never returns), and a value live across a call stays in a register
+# the callee keeps rather than being saved around the call.
 set(KESTRIN_DOS_FLAGS
   -std=c++20 -m16 -march=i386 -Oz -ffreestanding -fno-exceptions -fno-rtti
   -fno-asynchronous-unwind-tables -fno-threadsafe-statics -fno-pie -fno-pic
   -fcf-protection=none -fno-stack-protector -mno-mmx -mno-sse
   -fno-delete-null-pointer-checks --param=min-pagesize=0
   -mregparm=3 -mpreferred-stack-boundary=2 -fomit-frame-pointer
+  -freg-struct-return -malign-data=abi -fno-jump-tables -mrtd -fno-caller-saves
   -ffunction-sections -fdata-sections -fstack-usage -fcallgraph-info=su
   ${KESTRIN_WARNINGS})
 
@@ -15,7 +22,8 @@ set(KESTRIN_DOS_FLAGS
 # frame of any one function in a DOS program (the stack is what is left of
 # the 64 KB segment above the image and .bss, over 16 KB by com.ld; the
 # main routine alone holds several 256-byte texts).
-set(KESTRIN_COM_SIZE_LIMIT 24576)
+# The size: 20,300 bytes when last lowered, and a little room above it.
+set(KESTRIN_COM_SIZE_LIMIT 20480)
 set(KESTRIN_DOS_FRAME_LIMIT 4096)
 # The deepest call chain from dosMain (cmake/dos_stack.pl, from the call
 # graphs of -fcallgraph-info): com.ld leaves at least 16 KB of stack; half of
@@ -51,6 +59,8 @@ else()
 endif()
 
 # Compiles one source (C++ or .S) for DOS; appends the object to out_var.
+# platform/dos/binding gives the services the DOS classes by the interfaces'
+# names: one platform, bound when compiling, no virtual call.
 function(kestrin_dos_compile source out_var)
   file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${source})
   string(REPLACE "/" "_" objname ${rel})
@@ -58,6 +68,7 @@ function(kestrin_dos_compile source out_var)
   add_custom_command(OUTPUT ${object}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${KESTRIN_DOS_DIR}/obj
     COMMAND ${KESTRIN_DOS_CXX} ${KESTRIN_DOS_FLAGS} ${KESTRIN_DOS_EXTRA_FLAGS} -I${CMAKE_SOURCE_DIR}/src
+            -I${CMAKE_SOURCE_DIR}/src/platform/dos/binding
             -MD -MF ${object}.d -c ${source} -o ${object}
     DEPENDS ${source}
     DEPFILE ${object}.d
@@ -97,7 +108,8 @@ if(KESTRIN_DOS)
   set(KESTRIN_DOS_LINKER_SCRIPT ${CMAKE_SOURCE_DIR}/src/platform/dos/com.ld)
   file(GLOB KESTRIN_PLATFORM_HEADERS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/*.h)
   set(KESTRIN_DOS_HEADER_OBJECTS)
-  # The core's own warnings for the interface headers and the core sources.
+  # The core's own warnings for the interface headers, the core sources and
+  # the DOS platform's C++.
   set(KESTRIN_DOS_EXTRA_FLAGS ${KESTRIN_CORE_WARNINGS})
   # Each interface header on its own, so that none leans on a hosted header.
   foreach(header ${KESTRIN_PLATFORM_HEADERS})
@@ -112,15 +124,10 @@ if(KESTRIN_DOS)
   foreach(source ${KESTRIN_CORE_SOURCES})
     kestrin_dos_compile(${source} KESTRIN_DOS_CORE_OBJECTS)
   endforeach()
-  set(KESTRIN_DOS_EXTRA_FLAGS)
 
-  # The DOS platform: the start stub, the trap handlers, the runtime symbols
-  # and the service wrappers; and the entry that wires them to the services
-  # (src/main/dos_main.cpp).
-  set(KESTRIN_DOS_START_OBJECT)
-  kestrin_dos_compile(${CMAKE_SOURCE_DIR}/src/platform/dos/start.S KESTRIN_DOS_START_OBJECT)
-  set(KESTRIN_DOS_TRAPS_OBJECT)
-  kestrin_dos_compile(${CMAKE_SOURCE_DIR}/src/platform/dos/traps.S KESTRIN_DOS_TRAPS_OBJECT)
+  # The DOS platform: the service wrappers and the runtime symbols, and the
+  # entry that wires them to the services (src/main/dos_main.cpp), held to
+  # the core's warnings too; the start stub and the trap handlers.
   set(KESTRIN_DOS_MAIN_OBJECT)
   kestrin_dos_compile(${CMAKE_SOURCE_DIR}/src/main/dos_main.cpp KESTRIN_DOS_MAIN_OBJECT)
   file(GLOB KESTRIN_DOS_PLATFORM_SOURCES CONFIGURE_DEPENDS
@@ -129,6 +136,11 @@ if(KESTRIN_DOS)
   foreach(source ${KESTRIN_DOS_PLATFORM_SOURCES})
     kestrin_dos_compile(${source} KESTRIN_DOS_PLATFORM_OBJECTS)
   endforeach()
+  set(KESTRIN_DOS_EXTRA_FLAGS)
+  set(KESTRIN_DOS_START_OBJECT)
+  kestrin_dos_compile(${CMAKE_SOURCE_DIR}/src/platform/dos/start.S KESTRIN_DOS_START_OBJECT)
+  set(KESTRIN_DOS_TRAPS_OBJECT)
+  kestrin_dos_compile(${CMAKE_SOURCE_DIR}/src/platform/dos/traps.S KESTRIN_DOS_TRAPS_OBJECT)
 
   set(KESTRIN_COM ${KESTRIN_DOS_DIR}/KESTRIN.COM)
   kestrin_dos_program(${KESTRIN_COM} SIZE_LIMIT ${KESTRIN_COM_SIZE_LIMIT}

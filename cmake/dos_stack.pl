@@ -3,14 +3,15 @@
 # need from ENTRY, from gcc's -fcallgraph-info=su graphs: each function's
 # frame plus the deepest of its callees, a call back into a function already
 # on the path counting nothing more (a failure raised during the termination
-# comes back round once). Calls through a pointer (the platform's virtual
-# operations) count as the deepest function of the DOS platform. Prints the
-# deepest path; exits 1 when it needs more than LIMIT bytes.
+# comes back round once). A call through a pointer (the name input's table of
+# key actions) counts as the deepest function of the caller's own source file,
+# where every such table and its handlers live. Prints the deepest path;
+# exits 1 when it needs more than LIMIT bytes.
 use strict;
 use warnings;
 
 my ($limit, $entry, @files) = @ARGV;
-my (%frame, %calls, %name);
+my (%frame, %calls, %name, %unit);
 for my $file (@files) {
     open my $h, '<', $file or next;
     while (<$h>) {
@@ -20,7 +21,10 @@ for my $file (@files) {
             my ($bytes) = $text =~ /\\n(\d+) bytes/;
             $id =~ s/^.*://;
             $name{$id} = $label;
-            $frame{$id} = $bytes if defined $bytes;
+            if (defined $bytes) {
+                $frame{$id} = $bytes;
+                $unit{$id} = $file;
+            }
         } elsif (/^edge: \{ sourcename: "([^"]+)" targetname: "([^"]+)"/) {
             my ($from, $to) = ($1, $2);
             s/^.*:// for $from, $to;
@@ -38,7 +42,8 @@ sub depth {
     my ($best, $via) = (0, undef);
     my @callees = @{$calls{$f} || []};
     if (grep { $_ eq '__indirect_call' } @callees) {
-        push @callees, grep { ($name{$_} // '') =~ /kestrin::dos::/ } keys %frame;
+        my $home = $unit{$f} // '';
+        push @callees, grep { $unit{$_} eq $home } keys %frame;
     }
     for my $c (@callees) {
         next if $c eq '__indirect_call';

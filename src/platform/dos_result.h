@@ -13,21 +13,26 @@ struct CriticalError {
     uint16_t extendedError = 0;    // 59h inside the handler: 32 sharing, 33 lock violation
 };
 
+// Eight bytes, with no record of its own size 3 in it: the DOS build returns
+// it in two registers (-freg-struct-return) rather than through memory.
 struct DosResult {
     uint16_t value = 0;  // AX on success: a handle, a byte count, device information
-    uint16_t error = 0;  // DOS error code (AX with carry set); 0 on success
+    uint8_t error = 0;   // DOS error code (AL with carry set: every code fits); 0 on success
     bool critical = false;
     CriticalError criticalError{};
 
     constexpr bool ok() const { return error == 0 && !critical; }
 
     static constexpr DosResult success(uint16_t v) { return DosResult{v, 0, false, {}}; }
-    static constexpr DosResult failed(uint16_t e) { return DosResult{0, e, false, {}}; }
+    static constexpr DosResult failed(uint16_t e) {
+        return DosResult{0, static_cast<uint8_t>(e), false, {}};
+    }
     static constexpr DosResult criticalFailure(CriticalError c) {
         // DOS returns "fail" (83) to the caller when the handler answers fail.
         return DosResult{0, 83, true, c};
     }
 };
+static_assert(sizeof(DosResult) == 8 && sizeof(CriticalError) == 4);
 
 // DOS error codes that the services tell apart.
 namespace dosError {

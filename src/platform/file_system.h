@@ -8,6 +8,9 @@
 
 namespace kestrin {
 
+// The contract of every platform; the sim and POSIX implement it as such.
+namespace abstract {
+
 class FileSystem {
 public:
     /// 3Dh: open an existing file; access 0 read, 1 write, 2 both (sharing bits 0).
@@ -39,4 +42,10 @@ protected:
     ~FileSystem() = default;
 };
 
+}  // namespace abstract
+
 }  // namespace kestrin
+
+// Which class the services call by this name: the abstract one, or the
+// build's one platform (platform_binding.h on the build's include path).
+#include "platform_binding.h"

@@ -5,6 +5,9 @@
 
 namespace kestrin {
 
+// The contract of every platform; the sim and POSIX implement it as such.
+namespace abstract {
+
 class Keyboard {
 public:
     /// 16h 01h (11h when enhanced): is a key waiting?
@@ -21,4 +24,10 @@ protected:
     ~Keyboard() = default;
 };
 
+}  // namespace abstract
+
 }  // namespace kestrin
+
+// Which class the services call by this name: the abstract one, or the
+// build's one platform (platform_binding.h on the build's include path).
+#include "platform_binding.h"

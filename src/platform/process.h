@@ -22,6 +22,9 @@ struct Location {
 // The program's own interrupt handlers, installed at start.
 enum class Handler : uint8_t { DivideError, Overflow, CriticalError };
 
+// The contract of every platform; the sim and POSIX implement it as such.
+namespace abstract {
+
 class Process {
 public:
     /// 30h: the DOS version.
@@ -62,4 +65,10 @@ protected:
     ~Process() = default;
 };
 
+}  // namespace abstract
+
 }  // namespace kestrin
+
+// Which class the services call by this name: the abstract one, or the
+// build's one platform (platform_binding.h on the build's include path).
+#include "platform_binding.h"

@@ -7,6 +7,9 @@
 
 namespace kestrin {
 
+// The contract of every platform; the sim and POSIX implement it as such.
+namespace abstract {
+
 class StandardIo {
 public:
     /// 3Fh on handle 0, one byte. Value 1 and the byte, or value 0 at the end of input.
@@ -28,4 +31,10 @@ protected:
     ~StandardIo() = default;
 };
 
+}  // namespace abstract
+
 }  // namespace kestrin
+
+// Which class the services call by this name: the abstract one, or the
+// build's one platform (platform_binding.h on the build's include path).
+#include "platform_binding.h"

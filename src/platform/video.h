@@ -21,6 +21,9 @@ struct BiosCursor {
 
 enum class Adapter : uint8_t { Mda, Cga, Ega, Vga, Other };
 
+// The contract of every platform; the sim and POSIX implement it as such.
+namespace abstract {
+
 class Video {
 public:
     /// 0Fh: mode, columns, active page.
@@ -60,4 +63,10 @@ protected:
     ~Video() = default;
 };
 
+}  // namespace abstract
+
 }  // namespace kestrin
+
+// Which class the services call by this name: the abstract one, or the
+// build's one platform (platform_binding.h on the build's include path).
+#include "platform_binding.h"

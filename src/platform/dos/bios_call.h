@@ -1,6 +1,7 @@
 #pragma once
-// The one place that executes a software interrupt: a register image in
-// memory, loaded before `int $Vector` and stored back after it.
+// The one place that executes a software interrupt (bios_call.cpp): a
+// register image in memory, loaded before the int instruction and stored
+// back after it.
 //
 // DS is loaded only when the image asks for it (loadDs: 25h with a vector
 // outside the program); it is always saved and put back, since some DOS
@@ -14,29 +15,29 @@
 namespace kestrin::dos {
 
 struct Regs {
+    // Every register of the image 0: what a call does not set reaches DOS or
+    // the BIOS as 0. Out of line, so that each wrapper calls it rather than
+    // clearing its image itself.
+    [[gnu::noinline]] Regs() {}
+
+    // Each word register with its two halves, low byte first as in the
+    // machine; the halves are an anonymous struct, a GNU extension (the DOS
+    // build is GCC's alone).
     union {
         uint16_t ax = 0;
-        struct {
-            uint8_t al, ah;
-        };
+        __extension__ struct { uint8_t al, ah; };
     };
     union {
         uint16_t bx = 0;
-        struct {
-            uint8_t bl, bh;
-        };
+        __extension__ struct { uint8_t bl, bh; };
     };
     union {
         uint16_t cx = 0;
-        struct {
-            uint8_t cl, ch;
-        };
+        __extension__ struct { uint8_t cl, ch; };
     };
     union {
         uint16_t dx = 0;
-        struct {
-            uint8_t dl, dh;
-        };
+        __extension__ struct { uint8_t dl, dh; };
     };
     uint16_t si = 0;
     uint16_t di = 0;
@@ -44,59 +45,28 @@ struct Regs {
     uint16_t ds = 0;  // loaded only when loadDs is set
     uint16_t flags = 0;
     bool loadDs = false;
+    uint8_t vector = 0;  // set by the stub: which int it executes
 
     constexpr bool carry() const { return (flags & 0x0001) != 0; }
     constexpr bool zero() const { return (flags & 0x0040) != 0; }
 };
 
-// The register image is reached through BP after the interrupt: BP-based
-// addresses use SS, which DOS always gives back, even when it destroyed DS.
-// One copy per vector: the wrappers only fill the image and call it.
+// The vectors the program calls. One stub executes them all (bios_call.cpp):
+// the int instruction takes its vector as an immediate, so the stub picks the
+// instruction by the vector the image names, with no code written at run time.
+inline constexpr bool callableVector(uint8_t vector) {
+    return vector == 0x10 || vector == 0x11 || vector == 0x16 || vector == 0x20 || vector == 0x21;
+}
+
+// Loads the registers from the image, executes int vector, and stores them
+// back (flags included).
+void interrupt(Regs& r, uint8_t vector);
+
+// One small entry per vector, so that a call site only passes the image.
 template <uint8_t Vector>
 [[gnu::noinline]] void intcall(Regs& r) {
-    Regs* image = &r;
-    asm volatile(
-        "pushw %%ds\n\t"
-        "pushw %%es\n\t"
-        "pushl %%ebp\n\t"
-        "pushl %%eax\n\t"
-        "movw %%ax, %%bp\n\t"
-        "movw %c[es](%%bp), %%es\n\t"
-        "cmpb $0, %c[loadDs](%%bp)\n\t"
-        "je 1f\n\t"
-        "movw %c[ds](%%bp), %%ds\n"
-        "1:\n\t"
-        "movw %c[bx](%%bp), %%bx\n\t"
-        "movw %c[cx](%%bp), %%cx\n\t"
-        "movw %c[dx](%%bp), %%dx\n\t"
-        "movw %c[si](%%bp), %%si\n\t"
-        "movw %c[di](%%bp), %%di\n\t"
-        "movw %c[ax](%%bp), %%ax\n\t"
-        "int %[vector]\n\t"
-        "pushfw\n\t"
-        "pushw %%es\n\t"
-        "movw %%sp, %%bp\n\t"
-        "movw 4(%%bp), %%bp\n\t"
-        "movw %%ax, %c[ax](%%bp)\n\t"
-        "movw %%bx, %c[bx](%%bp)\n\t"
-        "movw %%cx, %c[cx](%%bp)\n\t"
-        "movw %%dx, %c[dx](%%bp)\n\t"
-        "movw %%si, %c[si](%%bp)\n\t"
-        "movw %%di, %c[di](%%bp)\n\t"
-        "popw %c[es](%%bp)\n\t"
-        "popw %c[flags](%%bp)\n\t"
-        "popl %%eax\n\t"
-        "popl %%ebp\n\t"
-        "popw %%es\n\t"
-        "popw %%ds"
-        : "+a"(image)
-        : [vector] "i"(Vector), [ax] "i"(__builtin_offsetof(Regs, ax)),
-          [bx] "i"(__builtin_offsetof(Regs, bx)), [cx] "i"(__builtin_offsetof(Regs, cx)),
-          [dx] "i"(__builtin_offsetof(Regs, dx)), [si] "i"(__builtin_offsetof(Regs, si)),
-          [di] "i"(__builtin_offsetof(Regs, di)), [es] "i"(__builtin_offsetof(Regs, es)),
-          [ds] "i"(__builtin_offsetof(Regs, ds)), [loadDs] "i"(__builtin_offsetof(Regs, loadDs)),
-          [flags] "i"(__builtin_offsetof(Regs, flags))
-        : "ebx", "ecx", "edx", "esi", "edi", "memory", "cc");
+    static_assert(callableVector(Vector), "the stub in bios_call.cpp has no int for this vector");
+    interrupt(r, Vector);
 }
 
 // The program's own segment (CS = DS = ES = SS in a .COM).

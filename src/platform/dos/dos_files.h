@@ -8,18 +8,20 @@ namespace kestrin::dos {
 
 struct Regs;
 
-class DosFiles final : public FileSystem {
+// The services' FileSystem in the DOS build (binding/platform_binding.h): the
+// operations of abstract::FileSystem, called directly.
+class DosFiles {
 public:
-    DosResult openHandle(const char* name, uint8_t access) override;
-    DosResult createFile(const char* name, uint16_t attributes) override;
-    DosResult closeHandle(uint16_t handle) override;
-    DosResult seekAbsolute(uint16_t handle, uint32_t offset) override;
-    DosResult readHandle(uint16_t handle, void* buffer, uint16_t count) override;
-    DosResult writeHandle(uint16_t handle, const void* buffer, uint16_t count) override;
-    uint16_t extendedError() override;
-    void resetDisks() override;
-    uint8_t currentDrive() override;
-    DosResult currentDirectory(uint8_t drive, char (&path)[64]) override;
+    DosResult openHandle(const char* name, uint8_t access);
+    DosResult createFile(const char* name, uint16_t attributes);
+    DosResult closeHandle(uint16_t handle);
+    DosResult seekAbsolute(uint16_t handle, uint32_t offset);
+    DosResult readHandle(uint16_t handle, void* buffer, uint16_t count);
+    DosResult writeHandle(uint16_t handle, const void* buffer, uint16_t count);
+    uint16_t extendedError();
+    void resetDisks();
+    uint8_t currentDrive();
+    DosResult currentDirectory(uint8_t drive, char (&path)[64]);
 };
 
 // int 21h for a file call: carry + AX become the result, and a critical

@@ -5,12 +5,14 @@
 
 namespace kestrin::dos {
 
-class DosKeyboard final : public Keyboard {
+// The services' Keyboard in the DOS build (binding/platform_binding.h): the
+// operations of abstract::Keyboard, called directly.
+class DosKeyboard {
 public:
-    bool keyWaiting(bool enhanced) override;
-    uint16_t readKey(bool enhanced) override;
-    uint8_t keyboardStatusByte() override;
-    uint8_t machineModel() override;
+    bool keyWaiting(bool enhanced);
+    uint16_t readKey(bool enhanced);
+    uint8_t keyboardStatusByte();
+    uint8_t machineModel();
 };
 
 }  // namespace kestrin::dos

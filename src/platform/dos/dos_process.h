@@ -12,23 +12,25 @@
 
 namespace kestrin::dos {
 
-class DosProcess final : public Process {
+// The services' Process in the DOS build (binding/platform_binding.h): the
+// operations of abstract::Process, called directly.
+class DosProcess {
 public:
-    DosVersion dosVersion() override;
-    void commandTail(uint8_t (&tail)[127]) override;
-    bool environmentString(uint16_t index, Text& out) override;
-    void shrinkMemory() override;
-    bool ctrlBreakChecking() override;
-    void setCtrlBreakChecking(bool on) override;
-    uint32_t getVector(uint8_t number) override;
-    void setVector(uint8_t number, uint32_t address) override;
-    uint32_t handlerAddress(Handler handler) override;
-    bool coprocessorFitted() override;
-    Location callLocation(uint8_t site, const void* returnAddress) override;
-    void keyPromptPause() override;
-    void holdInterruptions(bool) override {}
-    [[noreturn]] void exit(uint8_t status) override;
-    [[noreturn]] void exitDos1() override;
+    DosVersion dosVersion();
+    void commandTail(uint8_t (&tail)[127]);
+    bool environmentString(uint16_t index, Text& out);
+    void shrinkMemory();
+    bool ctrlBreakChecking();
+    void setCtrlBreakChecking(bool on);
+    uint32_t getVector(uint8_t number);
+    void setVector(uint8_t number, uint32_t address);
+    uint32_t handlerAddress(Handler handler);
+    bool coprocessorFitted();
+    Location callLocation(uint8_t site, const void* returnAddress);
+    void keyPromptPause();
+    void holdInterruptions(bool) {}
+    [[noreturn]] void exit(uint8_t status);
+    [[noreturn]] void exitDos1();
 
 private:
     bool breakVectorTaken_ = false;

@@ -5,14 +5,16 @@
 
 namespace kestrin::dos {
 
-class DosStdio final : public StandardIo {
+// The services' StandardIo in the DOS build (binding/platform_binding.h): the
+// operations of abstract::StandardIo, called directly.
+class DosStdio {
 public:
-    DosResult readInputByte(uint8_t& byte) override;
-    DosResult writeOutput(const void* bytes, uint16_t count) override;
-    DosResult deviceInformation(uint16_t handle) override;
-    void directOutput(uint8_t byte) override;
-    void flushKeyboard() override;
-    uint8_t flushAndReadKey() override;
+    DosResult readInputByte(uint8_t& byte);
+    DosResult writeOutput(const void* bytes, uint16_t count);
+    DosResult deviceInformation(uint16_t handle);
+    void directOutput(uint8_t byte);
+    void flushKeyboard();
+    uint8_t flushAndReadKey();
 };
 
 }  // namespace kestrin::dos

@@ -51,14 +51,15 @@ std::size_t strlen(const char* text) {
     return n;
 }
 
-// A pure virtual function cannot be called in this program: every interface
-// is implemented once. Should it happen, end at once.
+// Nothing in the DOS build is virtual (its platform is bound when compiling,
+// and a test holds the image to no vtable); should a pure virtual function
+// be called all the same, end at once.
 void __cxa_pure_virtual() {
     asm volatile("movw $0x4CFF, %%ax\n\tint $0x21" ::: "memory");
     __builtin_unreachable();
 }
 }
 
-// Asked for by every virtual destructor; nothing is ever allocated.
+// Asked for by any virtual destructor; nothing is ever allocated.
 void operator delete(void*, std::size_t) {}
 void operator delete(void*) {}

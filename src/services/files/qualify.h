@@ -9,11 +9,11 @@
 #include <cstdint>
 
 #include "dos_name.h"
+#include "platform/file_system.h"
 #include "text.h"
 
 namespace kestrin {
 
-class FileSystem;
 class Run;
 
 // At most 129 characters and a zero byte.

@@ -8,6 +8,8 @@
 // routine it starts comes from the entry point, so that nothing here depends
 // on what stands above the services.
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -86,12 +88,40 @@ inline constexpr FailureMessage failureMessages[] = {
     {failure::pathNotFound, "Path not found"},
 };
 
+// The same rows as the program holds them: for each, the code, the length
+// and the text, one after the other in one block, which takes a fifth of the
+// room the table's pointers and lengths would.
+static_assert([] {
+    for (const FailureMessage& m : failureMessages)
+        if (m.code > 255 || m.text.size() > 255) return false;
+    return true;
+}());
+inline constexpr auto packedFailureMessages = [] {
+    constexpr std::size_t size = [] {
+        std::size_t n = 0;
+        for (const FailureMessage& m : failureMessages) n += 2 + m.text.size();
+        return n;
+    }();
+    std::array<char, size> packed{};
+    std::size_t at = 0;
+    for (const FailureMessage& m : failureMessages) {
+        packed[at++] = static_cast<char>(m.code);
+        packed[at++] = static_cast<char>(m.text.size());
+        for (char c : m.text) packed[at++] = c;
+    }
+    return packed;
+}();
+
 // The text a report gives for a code: its row, or "Unprintable error".
 constexpr std::string_view failureText(FailureCode code) {
-    for (const FailureMessage& m : failureMessages)
-        if (m.code == code) return m.text;
+    const auto& rows = packedFailureMessages;
+    for (std::size_t at = 0; at < rows.size(); at += std::size_t{2} + uint8_t(rows[at + 1]))
+        if (uint8_t(rows[at]) == code) return {&rows[at + 2], uint8_t(rows[at + 1])};
     return "Unprintable error";
 }
+static_assert(failureText(failure::overflow) == "Overflow");
+static_assert(failureText(failure::pathNotFound) == "Path not found");
+static_assert(failureText(0) == "Unprintable error");
 
 enum class FailureState : uint8_t { None, Numbered, Break, StartUp };
 
