@@ -90,6 +90,12 @@ struct PosixBench {
         if (!c) c = closeAll();
         return c;
     }
+    // A run's working directory is held from its start: a test that moves
+    // holds the new one.
+    void cd(const fs::path& to) {
+        fs::current_path(to);
+        names.holdWorkingDirectory();
+    }
     std::string workingForm() {
         char path[64];
         EXPECT_TRUE(files.currentDirectory(0, path).ok());
@@ -199,7 +205,7 @@ TEST(PosixFiles, AnyWorkingDirectoryReadsAndCreatesItsConfigFile) {
         PosixBench b;
         fs::create_directories(b.root / "tmp.AbCdEf");  // a sibling that shares TMP.ABC
         fs::create_directories(b.root / dir);
-        fs::current_path(b.root / dir);
+        b.cd(b.root / dir);
         const std::string form = b.workingForm();
         EXPECT_LE(form.size(), 63u) << dir;
         QualifiedName q;
@@ -225,9 +231,9 @@ TEST(PosixFiles, AnyWorkingDirectoryReadsAndCreatesItsConfigFile) {
 
 TEST(PosixFiles, TheRootIsTheDriveRoot) {
     PosixBench b;
-    fs::current_path("/");
+    b.cd("/");
     EXPECT_EQ(b.workingForm(), "");
-    fs::current_path(b.root);
+    b.cd(b.root);
     // The temporary folder's own name may not be a clean 8.3 form; reach it
     // through the working directory and check the full form leads there too.
     const std::string form = b.workingForm();
@@ -300,7 +306,7 @@ TEST(PosixFiles, TheCommandLineNamesExactlyTheFolderItTypes) {
         fs::create_directories(b.root / deep);
         fs::create_directory_symlink("quandor-save-copy", b.root / "to-copy");
         fs::create_directory_symlink("cc/Game", b.root / "to-game");
-        fs::current_path(b.root / c.cwd);
+        b.cd(b.root / c.cwd);
         std::string where = c.args[0];
         bool fits = false;
         const std::string prefix = prefixOf(b.names, c.args, fits);
@@ -324,11 +330,11 @@ TEST(PosixFiles, TheFormsHandedOutNeverHideANameAsGiven) {
     for (const char* d : {"cc/game", "cc/GAME", "cc/Mixed", "cc/mixed"})
         fs::create_directories(b.root / d);
     for (const char* cwd : {"cc/game", "cc/Mixed"}) {
-        fs::current_path(b.root / cwd);
+        b.cd(b.root / cwd);
         EXPECT_EQ(b.writeDrop(""), 0) << cwd;  // the working directory through its own form
         EXPECT_EQ(readWholeFile(b.root / cwd / "DOOR.SYS"), "x\r\n") << cwd;
     }
-    fs::current_path(b.root / "cc/game");
+    b.cd(b.root / "cc/game");
     ASSERT_EQ(b.writeDrop("..\\GAME\\", "upper"), 0);
     EXPECT_EQ(readWholeFile(b.root / "cc/GAME/DOOR.SYS"), "upper\r\n");
     ASSERT_EQ(b.writeDrop("..\\MIXED\\", "lower"), 0);
@@ -381,6 +387,7 @@ TEST(PosixFiles, ReadOnlyIsTheOwnerWriteBitAlsoForRoot) {
 TEST(PosixFiles, TheHandleLimit) {
     PosixBench b;
     writeWholeFile(b.root / "config.qdr", "x");
+    b.workingForm();  // held from the start, as in a run
     rlimit saved{};
     ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
     const int lowest = ::dup(0);  // the lowest free descriptor
@@ -571,11 +578,11 @@ TEST(PosixFiles, NoRoomForADirectoryEntryAndAReadOnlyDisk) {
         Mounted disk(b.root / "FULL", "size=64k,nr_inodes=2");
         if (!disk.ok) GTEST_SKIP() << "mounting a tmpfs needs root (mount: " << disk.why << ")";
         writeWholeFile(b.root / "FULL" / "ONE", "");  // the root and this one use both inodes
-        fs::current_path(b.root / "FULL");
+        b.cd(b.root / "FULL");
         std::string rec;
         EXPECT_EQ(b.readConfig(rec), failure::tooManyFiles);  // ENOSPC on create: extended error 82
         EXPECT_EQ(b.writeDrop(""), failure::tooManyFiles);
-        fs::current_path(b.root);
+        b.cd(b.root);
     }
     {
         // A read-only medium is a write-protected disk: the config file there
@@ -589,16 +596,16 @@ TEST(PosixFiles, NoRoomForADirectoryEntryAndAReadOnlyDisk) {
         ASSERT_EQ(::mount("tmpfs", (b.root / "LOCKED").c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY,
                           "size=64k"),
                   0);
-        fs::current_path(b.root / "LOCKED");
+        b.cd(b.root / "LOCKED");
         std::string rec;
         EXPECT_EQ(b.readConfig(rec), 0);
         EXPECT_EQ(rec.substr(0, 19), "on a read-only disk");
         EXPECT_EQ(b.writeDrop(""), failure::permissionDenied);       // EROFS on create
         EXPECT_EQ(b.writeDrop("old\\"), failure::permissionDenied);  // EROFS on open for writing
         EXPECT_EQ(readWholeFile(b.root / "LOCKED" / "OLD" / "DOOR.SYS"), "old");
-        fs::current_path(b.root / "LOCKED" / "OLD");  // no config.qdr here, and none can be made
+        b.cd(b.root / "LOCKED" / "OLD");  // no config.qdr here, and none can be made
         EXPECT_EQ(b.readConfig(rec), failure::permissionDenied);
-        fs::current_path(b.root);
+        b.cd(b.root);
     }
 }
 

@@ -55,8 +55,10 @@ private:
 
     std::vector<uint16_t> readOnlyMedium_;  // handles opened for writing on a read-only medium
     std::vector<uint16_t> atStart_;  // handles whose position is 0: a cut there needs no lseek
-    std::string cwdPath_;            // the working directory cwdForm_ was made for
-    std::string cwdForm_;
+    PosixNames::Resolved resolve(const char* name);
+    void recall(const char* name, const PosixNames::Resolved& r);
+    std::string recalledName_;  // the name the next call may take recalled_ for
+    PosixNames::Resolved recalled_;
 };
 
 }  // namespace kestrin::posix
