@@ -323,6 +323,35 @@ TEST(PosixFiles, TheCommandLineNamesExactlyTheFolderItTypes) {
     }
 }
 
+// A folder of the command line is found as typed or in another case, never
+// as a sibling that shares its 8.3 form: a name the rules cut stands only for
+// itself. A clean 8.3 name may still stand for the folder whose form it is.
+TEST(PosixFiles, AMissingFolderIsNeverASiblingThatSharesItsShortForm) {
+    struct Case {
+        std::string arg;
+        bool lands;  // in quandor-save, else nowhere: path not found
+    } cases[] = {
+        {"quandor-save-copy/", false},  {"QUANDOR-SAVE-COPY/", false},
+        {"quandor-save-copy\\", false}, {"./quandor-savex/", false},
+        {"Quandor-Save/", true},        {"QUANDOR-SAVE\\", true},
+        {"quandor-.sav\\", true},  // its own 8.3 form, typed as such
+        {"C:quandor-save/", true},
+    };
+    for (const auto& c : cases) {
+        PosixBench b;
+        fs::create_directory(b.root / "quandor-save");
+        writeWholeFile(b.root / "quandor-save" / "DOOR.SYS", "SIB");
+        bool fits = false;
+        const std::string prefix = prefixOf(b.names, {c.arg}, fits);
+        ASSERT_TRUE(fits) << c.arg;
+        EXPECT_EQ(b.writeDrop(prefix), c.lands ? 0 : failure::pathNotFound) << c.arg;
+        EXPECT_EQ(readWholeFile(b.root / "quandor-save" / "DOOR.SYS"), c.lands ? "x\r\n" : "SIB")
+            << c.arg;
+        EXPECT_EQ(dropFilesUnder(b.root), std::vector<std::string>{"quandor-save/DOOR.SYS"})
+            << c.arg;
+    }
+}
+
 TEST(PosixFiles, TheFormsHandedOutNeverHideANameAsGiven) {
     // The working directory cc/game may not take the form GAME while cc/GAME
     // exists: a DOS name typed as ..\GAME\ names cc/GAME.
@@ -485,6 +514,83 @@ TEST(PosixFiles, AFolderThatCannotBeReadIsADeviceErrorNeverAMissingFile) {
     std::string rec;
     ASSERT_EQ(b.readConfig(rec), 0);
     EXPECT_EQ(rec, config);
+}
+
+// A call that resolving the command line's folder may make fails: the run
+// fails with what that failure means, or goes on in the folder named, and
+// never takes the name as typed (whose 8.3 form is the sibling's).
+TEST(PosixFiles, AFailedResolutionOfTheCommandLineIsNeverTheNameAsTyped) {
+    struct Case {
+        long call;
+        int error;
+        bool there;  // quandor-save-copy exists
+        FailureCode expected;
+    } cases[] = {
+        {SYS_getcwd, EIO, true, 0},
+        {SYS_getcwd, ENOENT, false, failure::pathNotFound},
+        {SYS_readlink, EIO, true, 0},
+        {SYS_readlink, EACCES, false, failure::pathNotFound},
+#ifdef SYS_faccessat2
+        {SYS_faccessat2, EIO, true, 0},
+        {SYS_faccessat2, ENOENT, false, failure::pathNotFound},
+#endif
+        {SYS_newfstatat, EIO, false, failure::pathNotFound},
+        {SYS_getdents64, EIO, true, failure::deviceIoError},  // the drop file in another case?
+        {SYS_getdents64, EIO, false, failure::deviceIoError},
+        {SYS_openat, EIO, true, failure::deviceIoError},
+        {SYS_openat, EACCES, true, failure::pathFileAccessError},
+        {SYS_openat, ENOENT, true, failure::pathNotFound},
+    };
+    for (const auto& c : cases) {
+        PosixBench b;
+        fs::create_directory(b.root / "quandor-save");
+        writeWholeFile(b.root / "quandor-save" / "DOOR.SYS", "SIB");
+        if (c.there) fs::create_directory(b.root / "quandor-save-copy");
+        const int got = withFailingCall(c.call, c.error, [&] {
+            bool fits = false;
+            const std::string prefix = prefixOf(b.names, {"quandor-save-copy/"}, fits);
+            return fits ? static_cast<int>(b.writeDrop(prefix)) : 254;
+        });
+        EXPECT_EQ(got, c.expected) << c.call << " " << c.error << " " << c.there;
+        EXPECT_EQ(readWholeFile(b.root / "quandor-save" / "DOOR.SYS"), "SIB") << c.call;
+        std::vector<std::string> want{"quandor-save/DOOR.SYS"};
+        if (got == 0) want.insert(want.begin(), "quandor-save-copy/DOOR.SYS");
+        EXPECT_EQ(dropFilesUnder(b.root), want) << c.call << " " << c.error;
+    }
+}
+
+// A link at the drop file's place, in any case, is followed only when the
+// user who runs the program owns it (each link of a chain); another's link
+// fails the open as access denied and its target stays as it was.
+TEST(PosixFiles, ALinkAtTheDropFileIsFollowedOnlyWhenItIsOurOwn) {
+    struct Case {
+        std::string name;
+        bool ours;
+        bool foreignHop;  // through a second link, another user's
+    } cases[] = {
+        {"DOOR.SYS", true, false},  {"door.sys", true, false},  {"DOOR.SYS", false, false},
+        {"door.sys", false, false}, {"Door.Sys", false, false}, {"DOOR.SYS", true, true},
+    };
+    for (const auto& c : cases) {
+        PosixBench b;
+        fs::create_directory(b.root / "out");
+        writeWholeFile(b.root / "victim", "VICTIM");
+        const fs::path link = b.root / "out" / c.name;
+        const fs::path hop = b.root / "hop";
+        fs::create_symlink(c.foreignHop ? "../hop" : "../victim", link);
+        if (c.foreignHop) fs::create_symlink("victim", hop);
+        const fs::path& foreign = c.foreignHop ? hop : link;
+        if ((!c.ours || c.foreignHop) && ::lchown(foreign.c_str(), 65534, 65534) != 0)
+            GTEST_SKIP() << "giving a link to another user needs root";
+        const FailureCode got = b.writeDrop("out\\", "new");
+        const bool followed = c.ours && !c.foreignHop;
+        EXPECT_EQ(got, followed ? 0 : failure::pathFileAccessError) << c.name;
+        EXPECT_EQ(readWholeFile(b.root / "victim"), followed ? "new\r\n" : "VICTIM") << c.name;
+        EXPECT_TRUE(fs::is_symlink(link)) << c.name;
+        EXPECT_EQ(std::distance(fs::directory_iterator(b.root / "out"), fs::directory_iterator()),
+                  1)
+            << c.name;  // no DOOR.SYS made beside it
+    }
 }
 
 TEST(PosixFiles, ACreateNeverEmptiesAFileThatIsThereByThen) {
