@@ -267,30 +267,17 @@ bool PosixFiles::onReadOnlyMedium(uint16_t handle) const {
 
 // ---- the calls ----------------------------------------------------------------
 
-// The resolution a create or an open right after the call before it needs:
-// the open that found no file hands it to the create, the create to the open
-// that follows it. Any other name is resolved afresh.
-PosixNames::Resolved PosixFiles::resolve(const char* name) {
-    if (recalledName_ == name) {
-        recalledName_.clear();
-        return recalled_;
-    }
-    recalledName_.clear();
-    return names_.resolve(name);
-}
-
-void PosixFiles::recall(const char* name, const PosixNames::Resolved& r) {
-    recalledName_ = name;
-    recalled_ = r;
-}
-
 DosResult PosixFiles::openHandle(const char* name, uint8_t access) {
     if (access > 2) return failed(err::invalidAccessCode);
-    const PosixNames::Resolved r = resolve(name);
+    recalledName_.clear();
+    const PosixNames::Resolved r = names_.resolve(name);
     if (r.error) return failed(r.error);
     if (r.systemError) return failedFromErrno(OpenCall, r.systemError);
     if (!r.exists) {
-        recall(name, r);
+        // The create that follows takes this resolution over: it makes a new
+        // file only, so one that has appeared meanwhile is not lost.
+        recalledName_ = name;
+        recalled_ = r;
         return failed(err::fileNotFound);
     }
     int at = r.directory.at;
@@ -325,7 +312,8 @@ DosResult PosixFiles::openHandle(const char* name, uint8_t access) {
 }
 
 DosResult PosixFiles::createFile(const char* name, uint16_t attributes) {
-    PosixNames::Resolved r = resolve(name);
+    const PosixNames::Resolved r = recalledName_ == name ? recalled_ : names_.resolve(name);
+    recalledName_.clear();
     if (r.error) return failed(r.error);
     if (r.systemError) return failedFromErrno(CreateCall, r.systemError);
     mode_t mode = 0;
@@ -338,9 +326,6 @@ DosResult PosixFiles::createFile(const char* name, uint16_t attributes) {
                       O_CREAT | O_EXCL | O_RDWR | O_NOCTTY | O_CLOEXEC, permissions);
     if (fd >= 0) {
         names_.created(r);
-        r.exists = true;
-        r.mode = S_IFREG | permissions;
-        recall(name, r);
         return handleOf(fd);
     }
     if (errno != EEXIST) return failedFromErrno(CreateCall, errno);

@@ -114,7 +114,11 @@ namespace {
 // A listing's key: the absolute path, or the held handle and the path under it.
 std::string listingKey(const PosixNames::Directory& d) {
     if (d.at == AT_FDCWD) return d.path;
-    return std::string("\x01") + std::to_string(d.at) + "/" + d.path;
+    std::string key(1, '\x01');
+    key += std::to_string(d.at);
+    key += '/';
+    key += d.path;
+    return key;
 }
 
 }  // namespace
@@ -313,9 +317,9 @@ int PosixNames::workingForm(std::string& form) {
 // an entry that the name rules shape into it; the first in byte order.
 int PosixNames::openTyped(const std::string& typed) {
     constexpr int asFolder = O_PATH | O_DIRECTORY | O_CLOEXEC;
-    std::string t = typed;
-    if (t.size() >= 2 && (t[0] == 'C' || t[0] == 'c') && t[1] == ':') t.erase(0, 2);
-    if (t.empty()) t = ".";
+    const bool onC = typed.size() >= 2 && (typed[0] == 'C' || typed[0] == 'c') && typed[1] == ':';
+    std::string t = onC ? typed.substr(2) : typed;
+    if (t.empty()) t.push_back('.');
     const int base = cwd_ >= 0 ? cwd_ : AT_FDCWD;
     int fd = ::openat(base, t.c_str(), asFolder);
     if (fd >= 0) return fd;
