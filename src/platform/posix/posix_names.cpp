@@ -84,9 +84,13 @@ std::string PosixNames::within(const Directory& d, const std::string& name) {
 
 // The entries of a directory in byte order, "." and ".." left out: 0, or the
 // errno. A read that fails part way is an error, never the end of the list.
-int PosixNames::readEntries(int at, const std::string& path, std::vector<Entry>& entries) {
+// A handle held for reading (path "" and own) is read from where it is, and
+// left open.
+int PosixNames::readEntries(int at, const std::string& path, std::vector<Entry>& entries,
+                            bool own) {
     const int fd =
-        ::openat(at, path.empty() ? "." : path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        own ? at
+            : ::openat(at, path.empty() ? "." : path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return errno;
     alignas(8) char buffer[32768];
     int error = 0;
@@ -103,7 +107,7 @@ int PosixNames::readEntries(int at, const std::string& path, std::vector<Entry>&
             entries.push_back(Entry{e->d_name, e->d_type});
         }
     }
-    ::close(fd);
+    if (!own) ::close(fd);
     std::sort(entries.begin(), entries.end(),
               [](const Entry& a, const Entry& b) { return a.name < b.name; });
     return error;
@@ -130,8 +134,13 @@ const std::vector<PosixNames::Entry>* PosixNames::listing(const Directory& dir, 
         error = 0;
         return &it->second;
     }
+    // A folder held for reading is listed through its own handle, once:
+    // should that fail, another attempt opens the folder afresh.
+    const auto unread = std::find(unread_.begin(), unread_.end(), dir.at);
+    const bool own = dir.path.empty() && unread != unread_.end();
+    if (own) unread_.erase(unread);
     std::vector<Entry> entries;
-    error = readEntries(dir.at, dir.path, entries);
+    error = readEntries(dir.at, dir.path, entries, own);
     if (error) return nullptr;
     return &(listings_[key] = std::move(entries));
 }
@@ -275,12 +284,24 @@ PosixNames::Resolved PosixNames::resolve(const char* dosName) {
 
 // ---- the held folders -----------------------------------------------------------
 
+// A folder opened to be held: for reading where it may be read, so that its
+// one listing needs no other handle; else only as a place.
+int PosixNames::holdOpen(int at, const char* path) {
+    int fd = ::openat(at, path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        unread_.push_back(fd);
+        return fd;
+    }
+    if (errno == EACCES) fd = ::openat(at, path, O_PATH | O_DIRECTORY | O_CLOEXEC);
+    return fd;
+}
+
 void PosixNames::holdWorkingDirectory() {
     if (cwdTried_) held_.erase(cwdPath_);
     cwdTried_ = true;
     cwdFormed_ = false;
     cwdPath_.clear();
-    cwd_ = ::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    cwd_ = holdOpen(AT_FDCWD, ".");
     if (cwd_ < 0) {
         cwdError_ = errno;
         return;
@@ -321,7 +342,7 @@ int PosixNames::openTyped(const std::string& typed) {
     std::string t = onC ? typed.substr(2) : typed;
     if (t.empty()) t.push_back('.');
     const int base = cwd_ >= 0 ? cwd_ : AT_FDCWD;
-    int fd = ::openat(base, t.c_str(), asFolder);
+    const int fd = holdOpen(base, t.c_str());
     if (fd >= 0) return fd;
     if (errno != ENOENT && errno != ENOTDIR) return -errno;
 
@@ -337,7 +358,7 @@ int PosixNames::openTyped(const std::string& typed) {
         int error = next < 0 ? errno : 0;
         if (error == ENOENT || error == ENOTDIR) {
             std::vector<Entry> entries;
-            error = readEntries(at, "", entries);
+            error = readEntries(at, "", entries, false);
             const std::string upper = dosUpper(c);
             const bool clean = ruleForm(c) == upper;
             for (int pass = 0; pass < 2 && !error && next < 0; ++pass) {

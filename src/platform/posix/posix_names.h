@@ -100,7 +100,8 @@ private:
         std::string name;
         unsigned char type;  // d_type
     };
-    static int readEntries(int at, const std::string& path, std::vector<Entry>& entries);
+    static int readEntries(int at, const std::string& path, std::vector<Entry>& entries, bool own);
+    int holdOpen(int at, const char* path);
     const std::vector<Entry>* listing(const Directory& dir, int& error);
     int findDirectory(const Directory& dir, const std::string& component, Directory& found);
     int openTyped(const std::string& typed);
@@ -115,6 +116,7 @@ private:
     std::unordered_map<std::string, std::vector<Entry>> listings_;
     std::unordered_map<std::string, int> held_;  // absolute path -> the same folder held open
     std::vector<int> handles_;                   // every handle held, closed at the end
+    std::vector<int> unread_;                    // held for reading, and not yet listed
     int cwd_ = -1;                               // the working directory, held
     int cwdError_ = 0;
     std::string cwdPath_;
