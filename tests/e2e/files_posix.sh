@@ -146,7 +146,85 @@ else
   echo "files_posix: read-only medium skipped (no mount namespace here)"
 fi
 
-# 8. Faults injected at each call of a run (strace): a folder read that fails,
+# 8. The folder is held from the start: renamed, or swapped for a link, while
+#    the run waits at its prompt, the drop file still lands in it; removed,
+#    the run reports it and writes nowhere.
+cd "$work" && mkdir -p eight/out eight/elsewhere && cd eight
+config_with Eight > config.qdr
+while_waiting() {  # a command run while kestrin out/ waits for its name
+  rm -f in.fifo && mkfifo in.fifo
+  timeout 10 "$kestrin" out/ < in.fifo > out.txt 2>&1 &
+  local pid=$! i
+  exec 7> in.fifo
+  for i in $(seq 200); do grep -q 'name will you use' out.txt && break; sleep 0.05; done
+  eval "$1"
+  printf 'Ace\r' >&7
+  exec 7>&-
+  wait "$pid" || true
+}
+while_waiting 'mv out out.real && ln -s elsewhere out'
+[ -z "$(ls elsewhere)" ] || fail "a folder swapped for a link: written through the link"
+whole_drop out.real/DOOR.SYS Eight || fail "a folder swapped for a link: not in the folder named"
+rm -rf out out.real && mkdir out
+while_waiting 'mv out Out.Renamed'
+whole_drop Out.Renamed/DOOR.SYS Eight || fail "a renamed folder: not in the folder named"
+rm -rf Out.Renamed && mkdir out
+while_waiting 'rmdir out && mkdir out'
+grep -q 'Path not found' out.txt || fail "a removed folder: no report: $(cat out.txt)"
+[ -z "$(find out elsewhere -mindepth 1)" ] || fail "a removed folder: written elsewhere"
+
+# 9. A link at the drop file's place belonging to another user is not
+#    followed ("Path/File access error"); one's own link is.
+if [ "$(id -u)" = 0 ]; then
+  cd "$work" && mkdir -p nine/drop && cd nine
+  config_with Nine > config.qdr
+  printf 'VICTIM\r\n' > victim && ln -s ../victim drop/door.sys && chown -h 65534:65534 drop/door.sys
+  report "$kestrin" drop/
+  grep -q 'Path/File access error' out || fail "another user's link: $(cat out)"
+  [ "$(cat victim)" = $'VICTIM\r' ] && [ -L drop/door.sys ] || fail "another user's link was followed"
+  chown -h 0:0 drop/door.sys
+  run drop/
+  whole_drop victim Nine || fail "one's own link was not followed"
+else
+  echo "files_posix: another user's link skipped (not root)"
+fi
+
+# 10. Runs at the same time on one drop file: 40 runs wait at the prompt,
+#     then all get names of different lengths at once. Each run succeeds and
+#     the file is one run's 52 lines, whole, every round.
+cd "$work" && mkdir -p ten/out && cd ten
+config_with Ten > config.qdr
+python3 - "$kestrin" <<'PY' || fail "runs at the same time"
+import os, subprocess, sys, time
+kestrin, runs = sys.argv[1], 40
+for round in range(20):
+    procs, writers = [], []
+    for i in range(runs):
+        r, w = os.pipe()
+        out = open("out%d.txt" % i, "wb")
+        procs.append(subprocess.Popen([kestrin, "out/"], stdin=r, stdout=out, stderr=subprocess.STDOUT))
+        os.close(r)
+        writers.append(w)
+    deadline = time.time() + 10
+    while time.time() < deadline and not all(
+            b"name will you use" in open("out%d.txt" % i, "rb").read() for i in range(runs)):
+        time.sleep(0.02)
+    for i, w in enumerate(writers):  # at once
+        os.write(w, b"N" * (1 + (i * 7) % 30) + b"\r")
+    for w in writers:
+        os.close(w)
+    statuses = [p.wait(timeout=20) for p in procs]
+    drop = open("out/DOOR.SYS", "rb").read()
+    lines = drop.split(b"\r\n")
+    name = lines[9] if len(lines) > 9 else b""
+    whole = len(lines) == 53 and lines[-1] == b"" and lines[35] == name and \
+        lines[34] == b"Ten" and len(drop) == 179 + 2 * len(name) + 3
+    if statuses != [0] * runs or not whole:
+        sys.exit("round %d: statuses %s, DOOR.SYS %d bytes, %d lines, name %r" %
+                 (round, sorted(set(statuses)), len(drop), len(lines) - 1, name))
+PY
+
+# 11. Faults injected at each call of a run (strace): a folder read that fails,
 #    a config.qdr that appears between the open and the create, a move of the
 #    file position or a cut that fails. Whatever the run reports, config.qdr
 #    is never emptied or made anew, and the drop file is either the old one or
@@ -156,7 +234,7 @@ if ! command -v strace >/dev/null; then
   echo "files_posix: ok"
   exit 0
 fi
-cd "$work" && mkdir -p eight/Drop && cd eight
+cd "$work" && mkdir -p eleven/Drop && cd eleven
 config_with Eight > Config.Qdr  # found only by listing the folder
 cp Config.Qdr keep.qdr
 old=$(head -c 2000 /dev/zero | tr '\0' o)

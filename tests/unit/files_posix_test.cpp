@@ -90,6 +90,12 @@ struct PosixBench {
         if (!c) c = closeAll();
         return c;
     }
+    // A run's working directory is held from its start: a test that moves
+    // holds the new one.
+    void cd(const fs::path& to) {
+        fs::current_path(to);
+        names.holdWorkingDirectory();
+    }
     std::string workingForm() {
         char path[64];
         EXPECT_TRUE(files.currentDirectory(0, path).ok());
@@ -199,7 +205,7 @@ TEST(PosixFiles, AnyWorkingDirectoryReadsAndCreatesItsConfigFile) {
         PosixBench b;
         fs::create_directories(b.root / "tmp.AbCdEf");  // a sibling that shares TMP.ABC
         fs::create_directories(b.root / dir);
-        fs::current_path(b.root / dir);
+        b.cd(b.root / dir);
         const std::string form = b.workingForm();
         EXPECT_LE(form.size(), 63u) << dir;
         QualifiedName q;
@@ -225,9 +231,9 @@ TEST(PosixFiles, AnyWorkingDirectoryReadsAndCreatesItsConfigFile) {
 
 TEST(PosixFiles, TheRootIsTheDriveRoot) {
     PosixBench b;
-    fs::current_path("/");
+    b.cd("/");
     EXPECT_EQ(b.workingForm(), "");
-    fs::current_path(b.root);
+    b.cd(b.root);
     // The temporary folder's own name may not be a clean 8.3 form; reach it
     // through the working directory and check the full form leads there too.
     const std::string form = b.workingForm();
@@ -300,7 +306,7 @@ TEST(PosixFiles, TheCommandLineNamesExactlyTheFolderItTypes) {
         fs::create_directories(b.root / deep);
         fs::create_directory_symlink("quandor-save-copy", b.root / "to-copy");
         fs::create_directory_symlink("cc/Game", b.root / "to-game");
-        fs::current_path(b.root / c.cwd);
+        b.cd(b.root / c.cwd);
         std::string where = c.args[0];
         bool fits = false;
         const std::string prefix = prefixOf(b.names, c.args, fits);
@@ -317,6 +323,35 @@ TEST(PosixFiles, TheCommandLineNamesExactlyTheFolderItTypes) {
     }
 }
 
+// A folder of the command line is found as typed or in another case, never
+// as a sibling that shares its 8.3 form: a name the rules cut stands only for
+// itself. A clean 8.3 name may still stand for the folder whose form it is.
+TEST(PosixFiles, AMissingFolderIsNeverASiblingThatSharesItsShortForm) {
+    struct Case {
+        std::string arg;
+        bool lands;  // in quandor-save, else nowhere: path not found
+    } cases[] = {
+        {"quandor-save-copy/", false},  {"QUANDOR-SAVE-COPY/", false},
+        {"quandor-save-copy\\", false}, {"./quandor-savex/", false},
+        {"Quandor-Save/", true},        {"QUANDOR-SAVE\\", true},
+        {"quandor-.sav\\", true},  // its own 8.3 form, typed as such
+        {"C:quandor-save/", true},
+    };
+    for (const auto& c : cases) {
+        PosixBench b;
+        fs::create_directory(b.root / "quandor-save");
+        writeWholeFile(b.root / "quandor-save" / "DOOR.SYS", "SIB");
+        bool fits = false;
+        const std::string prefix = prefixOf(b.names, {c.arg}, fits);
+        ASSERT_TRUE(fits) << c.arg;
+        EXPECT_EQ(b.writeDrop(prefix), c.lands ? 0 : failure::pathNotFound) << c.arg;
+        EXPECT_EQ(readWholeFile(b.root / "quandor-save" / "DOOR.SYS"), c.lands ? "x\r\n" : "SIB")
+            << c.arg;
+        EXPECT_EQ(dropFilesUnder(b.root), std::vector<std::string>{"quandor-save/DOOR.SYS"})
+            << c.arg;
+    }
+}
+
 TEST(PosixFiles, TheFormsHandedOutNeverHideANameAsGiven) {
     // The working directory cc/game may not take the form GAME while cc/GAME
     // exists: a DOS name typed as ..\GAME\ names cc/GAME.
@@ -324,11 +359,11 @@ TEST(PosixFiles, TheFormsHandedOutNeverHideANameAsGiven) {
     for (const char* d : {"cc/game", "cc/GAME", "cc/Mixed", "cc/mixed"})
         fs::create_directories(b.root / d);
     for (const char* cwd : {"cc/game", "cc/Mixed"}) {
-        fs::current_path(b.root / cwd);
+        b.cd(b.root / cwd);
         EXPECT_EQ(b.writeDrop(""), 0) << cwd;  // the working directory through its own form
         EXPECT_EQ(readWholeFile(b.root / cwd / "DOOR.SYS"), "x\r\n") << cwd;
     }
-    fs::current_path(b.root / "cc/game");
+    b.cd(b.root / "cc/game");
     ASSERT_EQ(b.writeDrop("..\\GAME\\", "upper"), 0);
     EXPECT_EQ(readWholeFile(b.root / "cc/GAME/DOOR.SYS"), "upper\r\n");
     ASSERT_EQ(b.writeDrop("..\\MIXED\\", "lower"), 0);
@@ -381,6 +416,7 @@ TEST(PosixFiles, ReadOnlyIsTheOwnerWriteBitAlsoForRoot) {
 TEST(PosixFiles, TheHandleLimit) {
     PosixBench b;
     writeWholeFile(b.root / "config.qdr", "x");
+    b.workingForm();  // held from the start, as in a run
     rlimit saved{};
     ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
     const int lowest = ::dup(0);  // the lowest free descriptor
@@ -480,6 +516,83 @@ TEST(PosixFiles, AFolderThatCannotBeReadIsADeviceErrorNeverAMissingFile) {
     EXPECT_EQ(rec, config);
 }
 
+// A call that resolving the command line's folder may make fails: the run
+// fails with what that failure means, or goes on in the folder named, and
+// never takes the name as typed (whose 8.3 form is the sibling's).
+TEST(PosixFiles, AFailedResolutionOfTheCommandLineIsNeverTheNameAsTyped) {
+    struct Case {
+        long call;
+        int error;
+        bool there;  // quandor-save-copy exists
+        FailureCode expected;
+    } cases[] = {
+        {SYS_getcwd, EIO, true, 0},
+        {SYS_getcwd, ENOENT, false, failure::pathNotFound},
+        {SYS_readlink, EIO, true, 0},
+        {SYS_readlink, EACCES, false, failure::pathNotFound},
+#ifdef SYS_faccessat2
+        {SYS_faccessat2, EIO, true, 0},
+        {SYS_faccessat2, ENOENT, false, failure::pathNotFound},
+#endif
+        {SYS_newfstatat, EIO, false, failure::pathNotFound},
+        {SYS_getdents64, EIO, true, failure::deviceIoError},  // the drop file in another case?
+        {SYS_getdents64, EIO, false, failure::deviceIoError},
+        {SYS_openat, EIO, true, failure::deviceIoError},
+        {SYS_openat, EACCES, true, failure::pathFileAccessError},
+        {SYS_openat, ENOENT, true, failure::pathNotFound},
+    };
+    for (const auto& c : cases) {
+        PosixBench b;
+        fs::create_directory(b.root / "quandor-save");
+        writeWholeFile(b.root / "quandor-save" / "DOOR.SYS", "SIB");
+        if (c.there) fs::create_directory(b.root / "quandor-save-copy");
+        const int got = withFailingCall(c.call, c.error, [&] {
+            bool fits = false;
+            const std::string prefix = prefixOf(b.names, {"quandor-save-copy/"}, fits);
+            return fits ? static_cast<int>(b.writeDrop(prefix)) : 254;
+        });
+        EXPECT_EQ(got, c.expected) << c.call << " " << c.error << " " << c.there;
+        EXPECT_EQ(readWholeFile(b.root / "quandor-save" / "DOOR.SYS"), "SIB") << c.call;
+        std::vector<std::string> want{"quandor-save/DOOR.SYS"};
+        if (got == 0) want.insert(want.begin(), "quandor-save-copy/DOOR.SYS");
+        EXPECT_EQ(dropFilesUnder(b.root), want) << c.call << " " << c.error;
+    }
+}
+
+// A link at the drop file's place, in any case, is followed only when the
+// user who runs the program owns it (each link of a chain); another's link
+// fails the open as access denied and its target stays as it was.
+TEST(PosixFiles, ALinkAtTheDropFileIsFollowedOnlyWhenItIsOurOwn) {
+    struct Case {
+        std::string name;
+        bool ours;
+        bool foreignHop;  // through a second link, another user's
+    } cases[] = {
+        {"DOOR.SYS", true, false},  {"door.sys", true, false},  {"DOOR.SYS", false, false},
+        {"door.sys", false, false}, {"Door.Sys", false, false}, {"DOOR.SYS", true, true},
+    };
+    for (const auto& c : cases) {
+        PosixBench b;
+        fs::create_directory(b.root / "out");
+        writeWholeFile(b.root / "victim", "VICTIM");
+        const fs::path link = b.root / "out" / c.name;
+        const fs::path hop = b.root / "hop";
+        fs::create_symlink(c.foreignHop ? "../hop" : "../victim", link);
+        if (c.foreignHop) fs::create_symlink("victim", hop);
+        const fs::path& foreign = c.foreignHop ? hop : link;
+        if ((!c.ours || c.foreignHop) && ::lchown(foreign.c_str(), 65534, 65534) != 0)
+            GTEST_SKIP() << "giving a link to another user needs root";
+        const FailureCode got = b.writeDrop("out\\", "new");
+        const bool followed = c.ours && !c.foreignHop;
+        EXPECT_EQ(got, followed ? 0 : failure::pathFileAccessError) << c.name;
+        EXPECT_EQ(readWholeFile(b.root / "victim"), followed ? "new\r\n" : "VICTIM") << c.name;
+        EXPECT_TRUE(fs::is_symlink(link)) << c.name;
+        EXPECT_EQ(std::distance(fs::directory_iterator(b.root / "out"), fs::directory_iterator()),
+                  1)
+            << c.name;  // no DOOR.SYS made beside it
+    }
+}
+
 TEST(PosixFiles, ACreateNeverEmptiesAFileThatIsThereByThen) {
     // The open found no file, and the game wrote its config meanwhile: the
     // create opens it as it is.
@@ -571,11 +684,11 @@ TEST(PosixFiles, NoRoomForADirectoryEntryAndAReadOnlyDisk) {
         Mounted disk(b.root / "FULL", "size=64k,nr_inodes=2");
         if (!disk.ok) GTEST_SKIP() << "mounting a tmpfs needs root (mount: " << disk.why << ")";
         writeWholeFile(b.root / "FULL" / "ONE", "");  // the root and this one use both inodes
-        fs::current_path(b.root / "FULL");
+        b.cd(b.root / "FULL");
         std::string rec;
         EXPECT_EQ(b.readConfig(rec), failure::tooManyFiles);  // ENOSPC on create: extended error 82
         EXPECT_EQ(b.writeDrop(""), failure::tooManyFiles);
-        fs::current_path(b.root);
+        b.cd(b.root);
     }
     {
         // A read-only medium is a write-protected disk: the config file there
@@ -589,16 +702,16 @@ TEST(PosixFiles, NoRoomForADirectoryEntryAndAReadOnlyDisk) {
         ASSERT_EQ(::mount("tmpfs", (b.root / "LOCKED").c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY,
                           "size=64k"),
                   0);
-        fs::current_path(b.root / "LOCKED");
+        b.cd(b.root / "LOCKED");
         std::string rec;
         EXPECT_EQ(b.readConfig(rec), 0);
         EXPECT_EQ(rec.substr(0, 19), "on a read-only disk");
         EXPECT_EQ(b.writeDrop(""), failure::permissionDenied);       // EROFS on create
         EXPECT_EQ(b.writeDrop("old\\"), failure::permissionDenied);  // EROFS on open for writing
         EXPECT_EQ(readWholeFile(b.root / "LOCKED" / "OLD" / "DOOR.SYS"), "old");
-        fs::current_path(b.root / "LOCKED" / "OLD");  // no config.qdr here, and none can be made
+        b.cd(b.root / "LOCKED" / "OLD");  // no config.qdr here, and none can be made
         EXPECT_EQ(b.readConfig(rec), failure::permissionDenied);
-        fs::current_path(b.root);
+        b.cd(b.root);
     }
 }
 

@@ -43,10 +43,15 @@ std::string tailOf(std::vector<std::string> args) {
     return s;
 }
 
-// Arguments without a slash stay as typed (folders given with slashes: files_posix_test.cpp).
+// Arguments without a slash or backslash stay as typed; a folder becomes the
+// form of its held handle (the folders themselves: files_posix_test.cpp).
 TEST(PosixCommandTail, EachArgumentAfterOneBlankNeverCut) {
     EXPECT_EQ(tailOf({}), "\r");
-    EXPECT_EQ(tailOf({"c:\\bbs\\"}), " c:\\bbs\\\r");
+    const std::string held = tailOf({"c:\\bbs\\x"});
+    EXPECT_TRUE(held.size() == 15 && held.compare(0, 5, " C:\\~") == 0 &&
+                held.compare(12, 3, "\\x\r") == 0)
+        << held;
+    EXPECT_EQ(tailOf({"d:\\bbs\\"}), " d:\\bbs\\\r");  // no such drive: as typed
     EXPECT_EQ(tailOf({"a", "", "b c"}), " a  b c\r");
     EXPECT_EQ(tailOf({std::string(125, 'x')}), " " + std::string(125, 'x') + "\r");
     EXPECT_EQ(tailOf({std::string(126, 'x')}), "refused");

@@ -1,6 +1,8 @@
 #include "platform/posix/posix_files.h"
 
 #include <fcntl.h>
+#include <limits.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -141,9 +143,9 @@ bool ownerCannotWrite(mode_t mode) {
 
 // Opened without blocking (a FIFO without reader fails instead of waiting),
 // then made blocking for the transfers. A regular file cannot block on open.
-int openPlain(const std::string& path, int flags, mode_t mode, bool regularFile) {
-    if (regularFile) return ::open(path.c_str(), flags | O_NOCTTY | O_CLOEXEC, mode);
-    const int fd = ::open(path.c_str(), flags | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, mode);
+int openPlain(int at, const std::string& name, int flags, bool regularFile) {
+    if (regularFile) return ::openat(at, name.c_str(), flags | O_NOCTTY | O_CLOEXEC);
+    const int fd = ::openat(at, name.c_str(), flags | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd >= 0) ::fcntl(fd, F_SETFL, 0);  // none of the flags F_SETFL changes is wanted
     return fd;
 }
@@ -155,9 +157,65 @@ bool targetMode(const PosixNames::Resolved& r, mode_t& mode) {
         return true;
     }
     struct stat st;
-    if (::stat(r.path.c_str(), &st) != 0) return false;
+    if (::fstatat(r.directory.at, r.name().c_str(), &st, 0) != 0) return false;
     mode = st.st_mode;
     return true;
+}
+
+// Where a link leads for an open that writes. A link is followed only when
+// the user who runs the program owns it, the rule the kernel keeps for links
+// in sticky folders: a link that someone else planted in a folder they may
+// write never makes this run write over a file of ours. The owner and the
+// target are read from the link through one handle, so the link cannot be
+// swapped between the two. 0 with (at, name) the end of the chain, or the
+// errno: EACCES for a link of another user.
+int followOwnLinks(int& at, std::string& name) {
+    for (int hops = 0; hops < 40; ++hops) {
+        const int link = ::openat(at, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+        if (link < 0) return errno;
+        struct stat st;
+        char target[PATH_MAX];
+        ssize_t n = 0;
+        int error = 0;
+        if (::fstat(link, &st) != 0)
+            error = errno;
+        else if (!S_ISLNK(st.st_mode))
+            n = -1;  // the end of the chain
+        else if (st.st_uid != ::geteuid())
+            error = EACCES;
+        else if ((n = ::readlinkat(link, "", target, sizeof target)) < 0)
+            error = errno;
+        ::close(link);
+        if (error) return error;
+        if (n < 0) return 0;
+        if (static_cast<std::size_t>(n) >= sizeof target) return ENAMETOOLONG;
+        const std::string to(target, static_cast<std::size_t>(n));
+        if (to[0] == '/') {
+            at = AT_FDCWD;
+            name = to;
+        } else {
+            const std::size_t slash = name.rfind('/');  // relative to the link's own folder
+            name = slash == std::string::npos ? to : name.substr(0, slash + 1) + to;
+        }
+    }
+    return ELOOP;
+}
+
+// Runs at the same time write the drop file one after another, as DOS's file
+// sharing makes them: a lock on the whole file, waited for, from the cut to
+// the close (which lets it go). Where the file system has no locks the write
+// goes ahead unlocked, as under DOS without file sharing.
+void lockWhole(int fd) {
+    struct flock whole {};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    while (::fcntl(fd, F_OFD_SETLKW, &whole) != 0) {
+        if (errno == EINTR) continue;
+        if (errno == EINVAL)  // a kernel without open file description locks
+            while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+            }
+        return;
+    }
 }
 
 }  // namespace
@@ -211,22 +269,39 @@ bool PosixFiles::onReadOnlyMedium(uint16_t handle) const {
 
 DosResult PosixFiles::openHandle(const char* name, uint8_t access) {
     if (access > 2) return failed(err::invalidAccessCode);
+    recalledName_.clear();
     const PosixNames::Resolved r = names_.resolve(name);
     if (r.error) return failed(r.error);
     if (r.systemError) return failedFromErrno(OpenCall, r.systemError);
-    if (!r.exists) return failed(err::fileNotFound);
-    mode_t mode = 0;
-    const bool known = targetMode(r, mode);
+    if (!r.exists) {
+        // The create that follows takes this resolution over: it makes a new
+        // file only, so one that has appeared meanwhile is not lost.
+        recalledName_ = name;
+        recalled_ = r;
+        return failed(err::fileNotFound);
+    }
+    int at = r.directory.at;
+    std::string path = r.name();
+    mode_t mode = r.mode;
+    bool known = true;
+    if (S_ISLNK(mode)) {
+        if (access != 0)
+            if (const int error = followOwnLinks(at, path)) return failedFromErrno(OpenCall, error);
+        struct stat st;
+        known = ::fstatat(at, path.c_str(), &st, 0) == 0;
+        mode = known ? st.st_mode : 0;
+    }
     if (known && S_ISDIR(mode)) return failed(err::accessDenied);
     // The owner write bit is the read-only attribute, also for root.
     if (known && access != 0 && ownerCannotWrite(mode)) return failed(err::accessDenied);
     const bool regularFile = known && S_ISREG(mode);
 
-    const int flags = access == 0 ? O_RDONLY : access == 1 ? O_WRONLY : O_RDWR;
-    int fd = openPlain(r.path, flags, 0, regularFile);
+    // A link that has taken the entry's place since is not followed by a write.
+    const int flags = access == 0 ? O_RDONLY : (access == 1 ? O_WRONLY : O_RDWR) | O_NOFOLLOW;
+    int fd = openPlain(at, path, flags, regularFile);
     bool readOnlyMedium = false;
     if (fd < 0 && errno == EROFS) {
-        fd = openPlain(r.path, O_RDONLY, 0, regularFile);
+        fd = openPlain(at, path, O_RDONLY, regularFile);
         readOnlyMedium = fd >= 0;
     }
     if (fd < 0) return failedFromErrno(OpenCall, errno);
@@ -237,7 +312,8 @@ DosResult PosixFiles::openHandle(const char* name, uint8_t access) {
 }
 
 DosResult PosixFiles::createFile(const char* name, uint16_t attributes) {
-    const PosixNames::Resolved r = names_.resolve(name);
+    const PosixNames::Resolved r = recalledName_ == name ? recalled_ : names_.resolve(name);
+    recalledName_.clear();
     if (r.error) return failed(r.error);
     if (r.systemError) return failedFromErrno(CreateCall, r.systemError);
     mode_t mode = 0;
@@ -245,14 +321,16 @@ DosResult PosixFiles::createFile(const char* name, uint16_t attributes) {
         return failed(err::accessDenied);
 
     const mode_t permissions = (attributes & 1) ? 0444 : 0666;
-    int fd = ::open(r.path.c_str(), O_CREAT | O_EXCL | O_RDWR | O_NOCTTY | O_CLOEXEC, permissions);
+    const std::string path = r.name();
+    int fd = ::openat(r.directory.at, path.c_str(),
+                      O_CREAT | O_EXCL | O_RDWR | O_NOCTTY | O_CLOEXEC, permissions);
     if (fd >= 0) {
-        names_.created(r.path);
+        names_.created(r);
         return handleOf(fd);
     }
     if (errno != EEXIST) return failedFromErrno(CreateCall, errno);
     // There after all (another program made it meanwhile): opened as it is.
-    fd = openPlain(r.path, O_RDONLY, 0, false);
+    fd = openPlain(r.directory.at, path, O_RDONLY, false);
     if (fd < 0) return failedFromErrno(OpenCall, errno);
     return handleOf(fd);
 }
@@ -293,6 +371,7 @@ DosResult PosixFiles::writeHandle(uint16_t handle, const void* buffer, uint16_t 
     if (onReadOnlyMedium(handle)) return writeProtected();
     if (count == 0) {
         // A write of nothing sets the end of the file at the position.
+        lockWhole(handle);
         const off_t at = isAtStart(handle) ? 0 : ::lseek(handle, 0, SEEK_CUR);
         if (at >= 0 && ::ftruncate(handle, at) == 0) return DosResult::success(0);
         const int error = errno;
@@ -327,18 +406,10 @@ uint8_t PosixFiles::currentDrive() {
 DosResult PosixFiles::currentDirectory(uint8_t drive, char (&path)[64]) {
     path[0] = 0;
     if (drive != 0 && drive != 3) return failed(err::invalidDrive);
-    std::string cwd(256, '\0');
-    while (!::getcwd(cwd.data(), cwd.size())) {
-        if (errno != ERANGE) return failed(err::invalidDrive);
-        cwd.resize(cwd.size() * 2);
-    }
-    cwd.resize(std::strlen(cwd.c_str()));
-    if (cwd != cwdPath_) {
-        cwdPath_ = cwd;
-        if (!names_.dosForm(cwd, 63, cwdForm_)) cwdForm_.clear();  // 63 always holds one alias
-    }
-    std::memcpy(path, cwdForm_.data(), cwdForm_.size());
-    path[cwdForm_.size()] = 0;
+    std::string form;
+    if (names_.workingForm(form) != 0) return failed(err::invalidDrive);
+    std::memcpy(path, form.data(), form.size());
+    path[form.size()] = 0;
     return DosResult::success(0);
 }
 

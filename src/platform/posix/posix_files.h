@@ -9,6 +9,12 @@
 // - a create (3Ch) makes a new file only: one that has appeared since the
 //   open found none is opened as it is, never emptied (the file service
 //   closes the handle of a create and opens the file again);
+// - a file is opened for writing through a symbolic link only when each link
+//   on the way belongs to the user who runs the program; another user's link
+//   is access denied, and its target is not touched;
+// - the first cut of a file (the drop file's truncation) waits for and takes
+//   an advisory lock on the whole file, held to its close: runs at the same
+//   time write it one after another;
 // - a read-only medium lets a file be opened for writing, as DOS does with a
 //   write-protected disk, and refuses the first write or cut on it with the
 //   write-protect critical error; so does a create there;
@@ -55,8 +61,8 @@ private:
 
     std::vector<uint16_t> readOnlyMedium_;  // handles opened for writing on a read-only medium
     std::vector<uint16_t> atStart_;  // handles whose position is 0: a cut there needs no lseek
-    std::string cwdPath_;            // the working directory cwdForm_ was made for
-    std::string cwdForm_;
+    std::string recalledName_;       // an open that found no such file: the create may take
+    PosixNames::Resolved recalled_;  // its resolution
 };
 
 }  // namespace kestrin::posix

@@ -1,7 +1,9 @@
 #include "platform/posix/posix_names.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -43,10 +45,15 @@ std::string keyJoin(const std::string& parentKey, const std::string& component) 
     return parentKey.empty() ? component : parentKey + "\\" + component;
 }
 
-bool directoryAt(const std::string& path, struct stat* st = nullptr) {
+bool directoryAt(const PosixNames::Directory& d, const std::string& name,
+                 struct stat* st = nullptr) {
     struct stat own;
     if (!st) st = &own;
-    return ::stat(path.c_str(), st) == 0 && S_ISDIR(st->st_mode);
+    return ::fstatat(d.at, PosixNames::within(d, name).c_str(), st, 0) == 0 && S_ISDIR(st->st_mode);
+}
+
+bool directoryAt(const std::string& path, struct stat* st = nullptr) {
+    return directoryAt(PosixNames::Directory{AT_FDCWD, path, 0}, "", st);
 }
 
 std::string alias(const std::string& path, uint32_t seed) {
@@ -66,40 +73,82 @@ bool isSeparator(char c) {
 
 // ---- listings -----------------------------------------------------------------
 
-// The entries of a directory in byte order, "." and ".." left out; listed
-// once. A read that fails part way is an error, never the end of the list.
-const std::vector<PosixNames::Entry>* PosixNames::listing(const std::string& dir, int& error) {
-    error = 0;
-    if (auto it = listings_.find(dir); it != listings_.end()) return &it->second;
-    DIR* d = ::opendir(dir.c_str());
-    if (!d) {
-        error = errno;
-        return nullptr;
-    }
-    std::vector<Entry> entries;
-    for (;;) {
-        errno = 0;
-        const dirent* e = ::readdir(d);
-        if (!e) {
-            error = errno;
-            break;
-        }
-        if (!std::strcmp(e->d_name, ".") || !std::strcmp(e->d_name, "..")) continue;
-        entries.push_back(Entry{e->d_name, e->d_type});
-    }
-    ::closedir(d);
-    if (error) return nullptr;
-    std::sort(entries.begin(), entries.end(),
-              [](const Entry& a, const Entry& b) { return a.name < b.name; });
-    return &(listings_[dir] = std::move(entries));
+PosixNames::~PosixNames() {
+    for (int fd : handles_) ::close(fd);
 }
 
-void PosixNames::created(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    const std::string dir = slash == 0 ? "/" : path.substr(0, slash);
-    const auto it = listings_.find(dir);
+std::string PosixNames::within(const Directory& d, const std::string& name) {
+    if (d.path.empty()) return name.empty() ? "." : name;
+    return name.empty() ? d.path : join(d.path, name);
+}
+
+// The entries of a directory in byte order, "." and ".." left out: 0, or the
+// errno. A read that fails part way is an error, never the end of the list.
+// A handle held for reading (path "" and own) is read from where it is, and
+// left open.
+int PosixNames::readEntries(int at, const std::string& path, std::vector<Entry>& entries,
+                            bool own) {
+    const int fd =
+        own ? at
+            : ::openat(at, path.empty() ? "." : path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return errno;
+    alignas(8) char buffer[32768];
+    int error = 0;
+    for (;;) {
+        const ssize_t n = ::getdents64(fd, buffer, sizeof buffer);
+        if (n <= 0) {
+            if (n < 0) error = errno;
+            break;
+        }
+        for (ssize_t offset = 0; offset < n;) {
+            const auto* e = reinterpret_cast<const dirent64*>(buffer + offset);
+            offset += e->d_reclen;
+            if (!std::strcmp(e->d_name, ".") || !std::strcmp(e->d_name, "..")) continue;
+            entries.push_back(Entry{e->d_name, e->d_type});
+        }
+    }
+    if (!own) ::close(fd);
+    std::sort(entries.begin(), entries.end(),
+              [](const Entry& a, const Entry& b) { return a.name < b.name; });
+    return error;
+}
+
+namespace {
+
+// A listing's key: the absolute path, or the held handle and the path under it.
+std::string listingKey(const PosixNames::Directory& d) {
+    if (d.at == AT_FDCWD) return d.path;
+    std::string key(1, '\x01');
+    key += std::to_string(d.at);
+    key += '/';
+    key += d.path;
+    return key;
+}
+
+}  // namespace
+
+// A directory's entries, listed once per run.
+const std::vector<PosixNames::Entry>* PosixNames::listing(const Directory& dir, int& error) {
+    const std::string key = listingKey(dir);
+    if (auto it = listings_.find(key); it != listings_.end()) {
+        error = 0;
+        return &it->second;
+    }
+    // A folder held for reading is listed through its own handle, once:
+    // should that fail, another attempt opens the folder afresh.
+    const auto unread = std::find(unread_.begin(), unread_.end(), dir.at);
+    const bool own = dir.path.empty() && unread != unread_.end();
+    if (own) unread_.erase(unread);
+    std::vector<Entry> entries;
+    error = readEntries(dir.at, dir.path, entries, own);
+    if (error) return nullptr;
+    return &(listings_[key] = std::move(entries));
+}
+
+void PosixNames::created(const Resolved& file) {
+    const auto it = listings_.find(listingKey(file.directory));
     if (it == listings_.end()) return;
-    Entry e{path.substr(slash + 1), DT_REG};
+    Entry e{file.leaf, DT_REG};
     auto& list = it->second;
     const auto at =
         std::lower_bound(list.begin(), list.end(), e,
@@ -109,41 +158,39 @@ void PosixNames::created(const std::string& path) {
 
 // ---- resolution -----------------------------------------------------------------
 
-// The directory in dir that a component names. 0 and the entry's name, -1 for
+// A directory as the cache holds it, or the same folder held open.
+PosixNames::Directory PosixNames::heldOrAsIs(const Directory& d) const {
+    if (d.at == AT_FDCWD)
+        if (const auto it = held_.find(d.path); it != held_.end())
+            return Directory{it->second, "", 0};
+    return d;
+}
+
+// The directory in dir that a component names. 0 and the directory, -1 for
 // none, or the errno of a directory that could not be read.
-int PosixNames::findDirectory(const std::string& dir, const std::string& component,
-                              std::string& found) {
+int PosixNames::findDirectory(const Directory& dir, const std::string& component,
+                              Directory& found) {
+    auto take = [&](const std::string& name) {
+        found = Directory{dir.at, within(dir, name), 0};
+        return 0;
+    };
     // The name as given, then in lower case: the common cases, without a listing.
-    if (directoryAt(join(dir, component))) {
-        found = component;
-        return 0;
-    }
+    if (directoryAt(dir, component)) return take(component);
     const std::string lower = dosLower(component);
-    if (lower != component && directoryAt(join(dir, lower))) {
-        found = lower;
-        return 0;
-    }
+    if (lower != component && directoryAt(dir, lower)) return take(lower);
     int error = 0;
     const std::vector<Entry>* entries = listing(dir, error);
     if (!entries) return error == ENOENT || error == ENOTDIR ? -1 : error;
     auto isDirectory = [&](const Entry& e) {
         if (e.type == DT_DIR) return true;
         if (e.type != DT_LNK && e.type != DT_UNKNOWN) return false;
-        return directoryAt(join(dir, e.name));
+        return directoryAt(dir, e.name);
     };
     const std::string upper = dosUpper(component);
-    for (const Entry& e : *entries) {
-        if (dosUpper(e.name) == upper && isDirectory(e)) {
-            found = e.name;
-            return 0;
-        }
-    }
-    for (const Entry& e : *entries) {
-        if (ruleForm(e.name) == upper && isDirectory(e)) {
-            found = e.name;
-            return 0;
-        }
-    }
+    for (const Entry& e : *entries)
+        if (dosUpper(e.name) == upper && isDirectory(e)) return take(e.name);
+    for (const Entry& e : *entries)
+        if (ruleForm(e.name) == upper && isDirectory(e)) return take(e.name);
     return -1;
 }
 
@@ -165,7 +212,7 @@ PosixNames::Resolved PosixNames::resolve(const char* dosName) {
     components.pop_back();
 
     std::string key;
-    std::string dir = "/";
+    Directory dir{AT_FDCWD, "/", 0};
     for (const std::string& c : components) {
         if (c.empty()) {
             r.error = dosError::pathNotFound;
@@ -173,10 +220,18 @@ PosixNames::Resolved PosixNames::resolve(const char* dosName) {
         }
         key = keyJoin(key, dosUpper(c));
         if (auto it = directories_.find(key); it != directories_.end()) {
-            dir = it->second;
+            dir = heldOrAsIs(it->second);
+            if (dir.error == ENOENT || dir.error == ENOTDIR) {
+                r.error = dosError::pathNotFound;
+                return r;
+            }
+            if (dir.error) {
+                r.systemError = dir.error;
+                return r;
+            }
             continue;
         }
-        std::string found;
+        Directory found;
         const int e = findDirectory(dir, c, found);
         if (e == -1) {
             r.error = dosError::pathNotFound;
@@ -186,38 +241,33 @@ PosixNames::Resolved PosixNames::resolve(const char* dosName) {
             r.systemError = e;
             return r;
         }
-        dir = join(dir, found);
+        dir = heldOrAsIs(found);
         directories_.emplace(key, dir);
     }
     if (last.empty()) {
         r.error = dosError::pathNotFound;
         return r;
     }
+    r.directory = dir;
 
     // The name as given wins, then in lower case; only then a listing for an
     // entry equal to it ignoring case, the first in byte order.
     struct stat st;
+    auto found = [&](const std::string& name) {
+        if (::fstatat(dir.at, within(dir, name).c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+            return false;
+        r.leaf = name;
+        r.exists = true;
+        r.mode = st.st_mode;
+        return true;
+    };
     const std::string lower = dosLower(last);
-    for (const std::string* guess : {&last, &lower}) {
-        if (guess == &lower && lower == last) break;
-        if (::lstat(join(dir, *guess).c_str(), &st) == 0) {
-            r.path = join(dir, *guess);
-            r.exists = true;
-            r.mode = st.st_mode;
-            return r;
-        }
-    }
+    if (found(last) || (lower != last && found(lower))) return r;
     int error = 0;
     if (const std::vector<Entry>* entries = listing(dir, error)) {
         const std::string upper = dosUpper(last);
-        for (const Entry& e : *entries) {
-            if (dosUpper(e.name) == upper) {
-                r.path = join(dir, e.name);
-                r.exists = ::lstat(r.path.c_str(), &st) == 0;
-                r.mode = r.exists ? st.st_mode : 0;
-                if (r.exists) return r;
-            }
-        }
+        for (const Entry& e : *entries)
+            if (dosUpper(e.name) == upper && found(e.name)) return r;
     } else if (error != EACCES) {
         // Not knowing what the directory holds is no reason to create in it.
         r.systemError = error == ENOENT || error == ENOTDIR ? 0 : error;
@@ -226,10 +276,125 @@ PosixNames::Resolved PosixNames::resolve(const char* dosName) {
     }
     // Not there, or in a directory that may be passed but not read, where the
     // two names tried above are all that can be known.
-    r.path = join(dir, last);
+    r.leaf = last;
     r.exists = false;
     r.mode = 0;
     return r;
+}
+
+// ---- the held folders -----------------------------------------------------------
+
+// A folder opened to be held: for reading where it may be read, so that its
+// one listing needs no other handle; else only as a place.
+int PosixNames::holdOpen(int at, const char* path) {
+    int fd = ::openat(at, path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        unread_.push_back(fd);
+        return fd;
+    }
+    if (errno == EACCES) fd = ::openat(at, path, O_PATH | O_DIRECTORY | O_CLOEXEC);
+    return fd;
+}
+
+void PosixNames::holdWorkingDirectory() {
+    if (cwdTried_) held_.erase(cwdPath_);
+    cwdTried_ = true;
+    cwdFormed_ = false;
+    cwdPath_.clear();
+    cwd_ = holdOpen(AT_FDCWD, ".");
+    if (cwd_ < 0) {
+        cwdError_ = errno;
+        return;
+    }
+    handles_.push_back(cwd_);
+    std::string path(256, '\0');
+    while (!::getcwd(path.data(), path.size())) {
+        if (errno != ERANGE) {
+            cwdError_ = errno;
+            return;
+        }
+        path.resize(path.size() * 2);
+    }
+    cwdError_ = 0;
+    cwdPath_ = path.c_str();
+}
+
+int PosixNames::workingForm(std::string& form) {
+    if (!cwdTried_) holdWorkingDirectory();
+    if (cwdError_) return cwdError_;
+    if (!cwdFormed_) {
+        if (!dosForm(cwdPath_, 63, cwdForm_)) cwdForm_.clear();  // 63 always holds one alias
+        held_[cwdPath_] = cwd_;
+        cwdFormed_ = true;
+    }
+    form = cwdForm_;
+    return 0;
+}
+
+// The folder a typed path names, opened for use as a directory handle: the
+// handle, or minus the errno. The path as typed first (one call in the common
+// case); then component by component, each as typed, else an entry equal to
+// it ignoring case, else, for a component that is itself a clean 8.3 name,
+// an entry that the name rules shape into it; the first in byte order.
+int PosixNames::openTyped(const std::string& typed) {
+    constexpr int asFolder = O_PATH | O_DIRECTORY | O_CLOEXEC;
+    const bool onC = typed.size() >= 2 && (typed[0] == 'C' || typed[0] == 'c') && typed[1] == ':';
+    std::string t = onC ? typed.substr(2) : typed;
+    if (t.empty()) t.push_back('.');
+    const int base = cwd_ >= 0 ? cwd_ : AT_FDCWD;
+    const int fd = holdOpen(base, t.c_str());
+    if (fd >= 0) return fd;
+    if (errno != ENOENT && errno != ENOTDIR) return -errno;
+
+    int at = ::openat(isSeparator(t[0]) ? AT_FDCWD : base, isSeparator(t[0]) ? "/" : ".", asFolder);
+    if (at < 0) return -errno;
+    for (std::size_t i = 0; i < t.size();) {
+        std::size_t end = i;
+        while (end < t.size() && !isSeparator(t[end])) ++end;
+        const std::string c = t.substr(i, end - i);
+        i = end + 1;
+        if (c.empty() || c == ".") continue;
+        int next = ::openat(at, c.c_str(), asFolder);
+        int error = next < 0 ? errno : 0;
+        if (error == ENOENT || error == ENOTDIR) {
+            std::vector<Entry> entries;
+            error = readEntries(at, "", entries, false);
+            const std::string upper = dosUpper(c);
+            const bool clean = ruleForm(c) == upper;
+            for (int pass = 0; pass < 2 && !error && next < 0; ++pass) {
+                if (pass == 1 && !clean) break;  // a name the rules cut stands only for itself
+                for (const Entry& e : entries) {
+                    const std::string form = pass == 0 ? dosUpper(e.name) : ruleForm(e.name);
+                    if (form != upper) continue;
+                    next = ::openat(at, e.name.c_str(), asFolder);
+                    if (next >= 0) break;
+                }
+            }
+            if (!error && next < 0) error = ENOENT;
+        }
+        ::close(at);
+        if (error) return -error;
+        at = next;
+    }
+    return at;
+}
+
+std::string PosixNames::holdFolder(const std::string& typed, bool& held) {
+    if (!cwdTried_) holdWorkingDirectory();
+    const int fd = openTyped(typed);
+    Directory d;
+    held = fd >= 0;
+    if (fd >= 0) {
+        handles_.push_back(fd);
+        d = Directory{fd, "", 0};
+    } else {
+        d.error = -fd;
+    }
+    // Seeded with a text that no absolute path is, so that no directory's own
+    // alias can be this one.
+    const std::string key = freeAlias("", "\x01" + typed);
+    directories_[key] = d;
+    return key;
 }
 
 // ---- DOS forms -----------------------------------------------------------------
@@ -239,7 +404,8 @@ std::string PosixNames::freeAlias(const std::string& parentKey, const std::strin
     for (uint32_t seed = 0;; ++seed) {
         const std::string key = keyJoin(parentKey, alias(path, seed));
         const auto it = directories_.find(key);
-        if (it == directories_.end() || it->second == path) return key;
+        if (it == directories_.end() || (it->second.at == AT_FDCWD && it->second.path == path))
+            return key;
     }
 }
 
@@ -255,7 +421,7 @@ std::string PosixNames::childKey(const std::string& parentKey, const std::string
     bool clean = !form.empty() && dosUpper(part) == form;
     if (clean) {
         const auto it = directories_.find(keyJoin(parentKey, form));
-        clean = it == directories_.end() || it->second == path;
+        clean = it == directories_.end() || (it->second.at == AT_FDCWD && it->second.path == path);
     }
     if (clean && part != form) {
         // Resolution tries the upper-case name first, then the lower-case one:
@@ -272,7 +438,7 @@ std::string PosixNames::childKey(const std::string& parentKey, const std::string
         }
     }
     key = clean ? keyJoin(parentKey, form) : freeAlias(parentKey, path);
-    directories_[key] = path;
+    directories_[key] = Directory{AT_FDCWD, path, 0};
     children_.emplace(memo, key);
     return key;
 }
@@ -292,7 +458,7 @@ bool PosixNames::dosForm(const std::string& directory, std::size_t limit, std::s
         for (std::size_t i = 0; i < from; ++i) path = join(path, parts[i]);
         if (from > 0) {
             key = freeAlias("", path);
-            directories_[key] = path;
+            directories_[key] = Directory{AT_FDCWD, path, 0};
         }
         for (std::size_t i = from; i < parts.size(); ++i) {
             key = childKey(key, path, parts[i]);

@@ -1,12 +1,14 @@
 #pragma once
 // The program's arguments as a DOS command tail. DOS hands a program the text
 // after its name: each argument after one blank, at most 126 bytes, ended by
-// a carriage return. The arguments here are POSIX paths, so the directory
-// part (up to the last slash) of an existing directory is rebuilt as the DOS
-// form that leads back to exactly that directory (posix_names.h); the part
-// after the last slash, the start of the drop file's name, stays as typed,
-// and so does a directory that does not exist (it then fails as under DOS).
-// A command line that does not fit even so is refused, never cut.
+// a carriage return. The arguments here are POSIX paths (or DOS ones, with
+// backslashes), so the directory part, up to the last slash or backslash, is
+// resolved at start and held open (posix_names.h), and the tail names it by
+// its DOS form; a folder that is not there, or cannot be resolved, gets a form
+// that fails as it did when the drop file is opened. The part after the last
+// separator, the start of the drop file's name, stays as typed. The working
+// directory is held open at start too. A command line that does not fit even
+// so is refused, never cut.
 
 #include <cstdint>
 
