@@ -11,7 +11,7 @@
 #include <set>
 #include <string>
 
-#include "platform/sim/sim_pc.h"
+#include "main/sim_main.h"
 #include "services/lifecycle/lifecycle.h"
 #include "services/run.h"
 

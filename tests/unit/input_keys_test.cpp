@@ -10,8 +10,8 @@
 #include <string>
 
 #include "../support/host_files.h"
+#include "main/sim_main.h"
 #include "platform/sim/sim_keyboard.h"
-#include "platform/sim/sim_pc.h"
 #include "services/console/keys.h"
 
 namespace kestrin {

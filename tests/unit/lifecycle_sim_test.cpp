@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "../support/texts.h"
-#include "platform/sim/sim_pc.h"
+#include "main/sim_main.h"
 #include "services/run.h"
 
 namespace kestrin {

@@ -1,23 +1,21 @@
 #pragma once
 // File access through numbered channels, and the devices a channel can name.
-//
-// Relies on the platform's file services (open 3Dh, create 3Ch, close 3Eh,
-// seek 4200h, read 3Fh, write 40h with a count of 0 to cut, extended error
-// 59h, disk reset 0Dh), on direct console output (06h) for the CONS device,
-// on the console's showLine and width for the SCRN device, and on the DOS
-// version for the extended-error test.
 
 #include <cstddef>
 #include <cstdint>
 
 #include "platform/dos_result.h"
+#include "platform/file_system.h"
+#include "platform/process.h"
+#include "platform/standard_io.h"
+#include "services/console/console.h"
 #include "services/files/file_failures.h"
 #include "services/files/qualify.h"
 #include "text.h"
 
 namespace kestrin {
 
-class Run;
+class Lifecycle;
 
 enum class FileMode : uint8_t { Output = 2, Record = 4 };
 
@@ -64,7 +62,20 @@ public:
     // The channels are a small fixed table: the program uses one at a time.
     static constexpr std::size_t tableSize = 4;
 
-    constexpr explicit FileChannels(Run& run) : run_(run) {}
+    // The lifecycle ends the run on a failure; its termination calls closeAll
+    // here in turn (see Run). The console is the SCRN device, direct console
+    // output the CONS device; the process holds interruptions while the drop
+    // file is written.
+    constexpr FileChannels(Lifecycle& lifecycle, Console& console, FileSystem& files,
+                           StandardIo& stdio, Process& process)
+        : lifecycle_(lifecycle),
+          console_(console),
+          files_(files),
+          stdio_(stdio),
+          process_(process),
+          failures_(files, process) {}
+    FileChannels(const FileChannels&) = delete;
+    FileChannels& operator=(const FileChannels&) = delete;
 
     void openFile(const Text& name, uint16_t channel, int16_t recordLength, uint16_t mode);
     void readRecord(uint16_t channel, int32_t recordNumber, uint8_t* destination, uint16_t length);
@@ -95,7 +106,12 @@ private:
     enum class CloseFailure : uint8_t { Ignored, Chosen };
     FailureCode closeForGood(uint16_t handle, CloseFailure failure);
 
-    Run& run_;
+    Lifecycle& lifecycle_;
+    Console& console_;
+    FileSystem& files_;
+    StandardIo& stdio_;
+    Process& process_;
+    FileFailures failures_;
     Slot slots_[tableSize] = {};
     uint16_t selected_ = 0;  // 0: none
 };

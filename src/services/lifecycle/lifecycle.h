@@ -1,21 +1,19 @@
 #pragma once
 // Start-up, failure reporting and termination: the program's only way out.
-//
-// Relies on the platform's process services (version, memory, environment,
-// vectors, Ctrl-Break setting, exit), on the keyboard flush and the key read
-// of standard I/O, on the console's set-up, restore and direct output (which
-// keeps its cursor in step), and on the file service's closeAll. The main
-// routine it starts comes from the entry point, so that nothing here depends
-// on what stands above the services.
+// The main routine it starts comes from the entry point, so that nothing
+// here depends on what stands above the services.
 
 #include <cstdint>
 #include <string_view>
 
 #include "platform/process.h"
+#include "platform/standard_io.h"
+#include "platform/video.h"
 
 namespace kestrin {
 
-class Run;
+class Console;
+class FileChannels;
 
 using FailureCode = uint16_t;
 
@@ -100,17 +98,25 @@ inline constexpr uint8_t handlerVectors[3] = {0x00, 0x04, 0x24};
 
 class Lifecycle {
 public:
-    constexpr explicit Lifecycle(Run& run) : run_(run) {}
+    // The termination closes the file channels, whose failures come back
+    // here through raiseFailure: the one cycle among the services (see Run).
+    // The console is set up and restored here, and writes the report.
+    constexpr Lifecycle(Console& console, FileChannels& files, StandardIo& stdio, Video& video,
+                        Process& process)
+        : console_(console), files_(files), stdio_(stdio), video_(video), process_(process) {}
+    Lifecycle(const Lifecycle&) = delete;
+    Lifecycle& operator=(const Lifecycle&) = delete;
 
-    // The start-up, then the main routine, as a C runtime calls main: each
-    // platform's entry point names the launcher's main sequence here. A
-    // template parameter rather than a pointer, so that the call stays
-    // direct and the DOS build's stack budget sees the chain through it.
-    // The main routine ends the run itself; a return would end it normally.
-    template <void (&mainRoutine)(Run&)>
-    [[noreturn]] void startProgram() {
+    // The start-up, then the main routine on `services`, as a C runtime
+    // calls main: each platform's entry point names the launcher's main
+    // sequence here. A template parameter rather than a pointer, so that the
+    // call stays direct and the DOS build's stack budget sees the chain
+    // through it. The main routine ends the run itself; a return would end
+    // it normally.
+    template <auto& mainRoutine, class Services>
+    [[noreturn]] void startProgram(Services& services) {
         startUp();
-        mainRoutine(run_);
+        mainRoutine(services);
         endProgram();
     }
     [[noreturn]] void raiseFailure(FailureCode code);
@@ -140,7 +146,11 @@ private:
     void writeDirect(std::string_view text);
     void writeDirectLineEnd();
 
-    Run& run_;
+    Console& console_;
+    FileChannels& files_;
+    StandardIo& stdio_;
+    Video& video_;
+    Process& process_;
     FailureState currentFailure_ = FailureState::None;
     FailureCode currentCode_ = 0;
     Location location_{};
