@@ -29,15 +29,10 @@ void clearChannel(FileChannel& c) {
     c.mode = FileMode::Output;
     c.handle = 0;
     c.device = device::disk;
-    c.width = 0;
     c.flags = 0;
     c.recordLength = 0;
-    c.transferCount = 0;
-    c.nextRecordIndex = 0;
     c.bufferPosition = 0;
-    c.column = 0;
     for (uint8_t& b : c.buffer) b = 0;
-    for (char& b : c.qualifiedName) b = 0;
 }
 
 }  // namespace
@@ -83,60 +78,29 @@ void FileChannels::release(std::size_t slot) {
 
 // ---- openFile -------------------------------------------------------------
 
+// The launcher's arguments are fixed (channel 1, config.qdr as a record file
+// of 204 bytes, the drop file for output, one channel open at a time): only
+// what a name can bring about is checked.
 void FileChannels::openFile(const Text& name, uint16_t channelNumber, int16_t recordLength,
                             uint16_t modeWord) {
-    if (name.empty()) lifecycle_.raiseFailure(failure::badFileNameOrNumber);
-
     const int8_t dev = deviceOfName(name);
-    QualifiedName qualified;
-    // Name failures come before any check of the channel.
-    if (dev == device::disk)
-        if (const FailureCode code = FileFailures::ofName(applyNameRules(name, files_, qualified)))
-            lifecycle_.raiseFailure(code);
-
-    if (channelNumber == 0 || channelNumber > 255)
-        lifecycle_.raiseFailure(failure::badFileNameOrNumber);
-    if (findSlot(channelNumber) != tableSize) lifecycle_.raiseFailure(failure::fileAlreadyOpen);
-    if (recordLength == 0 || (recordLength < 0 && recordLength != -1))
-        lifecycle_.raiseFailure(failure::illegalFunctionCall);
-
-    const uint8_t modeByte = static_cast<uint8_t>(modeWord & 0xFF);
-    if (modeByte != static_cast<uint8_t>(FileMode::Output) &&
-        modeByte != static_cast<uint8_t>(FileMode::Record))
-        lifecycle_.raiseFailure(failure::badFileMode);
-    const FileMode mode = static_cast<FileMode>(modeByte);
-
+    const FileMode mode = static_cast<FileMode>(static_cast<uint8_t>(modeWord));
     if (dev != device::disk) {
-        openDevice(dev, channelNumber, modeByte);
-        selected_ = 0;
+        openDevice(dev, channelNumber);
         return;
     }
 
+    QualifiedName qualified;
+    if (const FailureCode code = FileFailures::ofName(applyNameRules(name, files_, qualified)))
+        lifecycle_.raiseFailure(code);
     uint16_t length = static_cast<uint16_t>(recordLength);
     if (recordLength == -1)
         length = mode == FileMode::Record ? defaultRecordLength : defaultOutputLength;
 
-    if (mode == FileMode::Output) {
-        for (const Slot& s : slots_) {
-            if (s.number == 0 || s.channel.device != device::disk) continue;
-            bool same = true;
-            for (std::size_t i = 0; i <= QualifiedName::limit; ++i) {
-                if (s.channel.qualifiedName[i] != qualified.bytes[i]) {
-                    same = false;
-                    break;
-                }
-                if (qualified.bytes[i] == 0) break;
-            }
-            if (same) lifecycle_.raiseFailure(failure::fileAlreadyOpen);
-        }
-    }
-
     const uint16_t handle = openDiskFile(qualified, mode);
 
-    // The table is the program's only memory for channels, and a buffer
-    // longer than a slot's would not fit either.
-    const std::size_t slot =
-        length > FileChannel::bufferCapacity ? tableSize : takeSlot(channelNumber);
+    // The table is the program's only memory for channels.
+    const std::size_t slot = takeSlot(channelNumber);
     if (slot == tableSize) {
         closeForGood(handle, CloseFailure::Ignored);  // keep no handle that no channel holds
         lifecycle_.raiseFailure(failure::outOfMemory);
@@ -145,14 +109,12 @@ void FileChannels::openFile(const Text& name, uint16_t channelNumber, int16_t re
     ch.mode = mode;
     ch.handle = handle;
     ch.device = device::disk;
-    ch.width = 255;
     ch.recordLength = length;
-    for (std::size_t i = 0; i <= qualified.length; ++i) ch.qualifiedName[i] = qualified.bytes[i];
     if (mode == FileMode::Output) ch.flags = FileChannel::truncatePending;
-    selected_ = 0;
 }
 
-void FileChannels::openDevice(int8_t dev, uint16_t channelNumber, uint8_t modeByte) {
+// A device name comes only from the command tail, in the drop file's name.
+void FileChannels::openDevice(int8_t dev, uint16_t channelNumber) {
     switch (dev) {
         case device::keyboard:
             // The keyboard can only be read.
@@ -167,16 +129,12 @@ void FileChannels::openDevice(int8_t dev, uint16_t channelNumber, uint8_t modeBy
         case device::pipe: lifecycle_.raiseFailure(failure::deviceUnavailable);
         default: break;
     }
-    // SCRN and CONS: sequential output only.
-    if (modeByte != static_cast<uint8_t>(FileMode::Output))
-        lifecycle_.raiseFailure(failure::badFileMode);
+    // SCRN and CONS: sequential output.
     const std::size_t slot = takeSlot(channelNumber);
     if (slot == tableSize) lifecycle_.raiseFailure(failure::outOfMemory);
     FileChannel& ch = slots_[slot].channel;
     ch.mode = FileMode::Output;
     ch.device = dev;
-    ch.width = dev == device::screen ? console_.width() : 255;
-    ch.flags = FileChannel::characterDevice;
     ch.recordLength = defaultOutputLength;
 }
 
@@ -216,27 +174,14 @@ uint16_t FileChannels::openDiskFile(const QualifiedName& name, FileMode mode) {
 
 void FileChannels::readRecord(uint16_t channelNumber, int32_t recordNumber, uint8_t* destination,
                               uint16_t length) {
-    if (recordNumber <= 0) lifecycle_.raiseFailure(failure::badRecordNumber);
-    const std::size_t slot = findSlot(channelNumber);
-    if (slot == tableSize) lifecycle_.raiseFailure(failure::badFileNameOrNumber);
-    FileChannel& ch = slots_[slot].channel;
-    if (ch.mode != FileMode::Record) lifecycle_.raiseFailure(failure::badFileMode);
-    if (length > ch.recordLength) lifecycle_.raiseFailure(failure::badRecordLength);
-
-    const uint32_t index = static_cast<uint32_t>(recordNumber) - 1;
-    ch.nextRecordIndex = index;
-    uint32_t offset = 0;
-    if (__builtin_mul_overflow(index, static_cast<uint32_t>(ch.recordLength), &offset))
-        lifecycle_.raiseFailure(failure::badRecordNumber);
+    FileChannel& ch = slots_[findSlot(channelNumber)].channel;
+    const uint32_t offset = static_cast<uint32_t>(recordNumber - 1) * ch.recordLength;
 
     const DosResult moved = files_.seekAbsolute(ch.handle, offset);
     if (!moved.ok()) lifecycle_.raiseFailure(failures_.ofSeek(moved));
 
     const DosResult read = files_.readHandle(ch.handle, destination, length);
     if (!read.ok()) lifecycle_.raiseFailure(failures_.of(read));
-
-    if (ch.nextRecordIndex >= 0x7FFFFFFFu) lifecycle_.raiseFailure(failure::badRecordNumber);
-    ++ch.nextRecordIndex;
 
     // Past the end of the file the record reads as zero bytes.
     const uint16_t got = read.value < length ? read.value : length;
@@ -246,42 +191,25 @@ void FileChannels::readRecord(uint16_t channelNumber, int32_t recordNumber, uint
 // ---- writeLine and the flush ------------------------------------------------
 
 void FileChannels::writeLine(uint16_t channelNumber, const Text& text) {
-    if (channelNumber == 0 || channelNumber > 255)
-        lifecycle_.raiseFailure(failure::badFileNameOrNumber);
     const std::size_t slot = findSlot(channelNumber);
-    if (slot == tableSize) lifecycle_.raiseFailure(failure::badFileNameOrNumber);
-    FileChannel& ch = slots_[slot].channel;
-    // Nothing is ever written to a record file.
-    if (ch.mode != FileMode::Output) lifecycle_.raiseFailure(failure::badFileMode);
-    selected_ = channelNumber;
-
-    if (ch.device == device::screen) {
+    if (slots_[slot].channel.device == device::screen) {
         console_.showLine(text);
-        ch.transferCount += static_cast<uint32_t>(text.length()) + 2;
-        ch.column = 0;
-        selected_ = 0;
         return;
     }
-    // Every channel that gets here has width 255: no line end is inserted.
+    // No line end is inserted: a file and CONS have no line width.
     for (uint8_t b : text) putByte(slot, b);
     putByte(slot, 13);
     putByte(slot, 10);
-    selected_ = 0;
 }
 
 void FileChannels::putByte(std::size_t slot, uint8_t byte) {
     FileChannel& ch = slots_[slot].channel;
     if (ch.device == device::console) {
         if (byte != 255) stdio_.directOutput(byte);  // 255 would read a key
-        ++ch.transferCount;
-    } else {
-        if (ch.bufferPosition >= ch.recordLength) flushChannel(slot, FlushFrom::WriteLine);
-        ch.buffer[ch.bufferPosition++] = byte;
+        return;
     }
-    if (byte == 13)
-        ch.column = 0;
-    else if (byte >= 32)
-        ++ch.column;
+    if (ch.bufferPosition >= ch.recordLength) flushChannel(slot, FlushFrom::WriteLine);
+    ch.buffer[ch.bufferPosition++] = byte;
 }
 
 void FileChannels::flushChannel(std::size_t slot, FlushFrom from) {
@@ -355,7 +283,6 @@ void FileChannels::closeAll() {
         if (first == tableSize) break;
         closeChannel(first);
     }
-    selected_ = 0;
     process_.holdInterruptions(false);
 }
 

@@ -41,20 +41,14 @@ int8_t deviceOfName(const Text& name);
 struct FileChannel {
     static constexpr uint16_t bufferCapacity = 512;
     static constexpr uint8_t truncatePending = 0x40;  // flag bit 6
-    static constexpr uint8_t characterDevice = 0x80;  // flag bit 7
 
     FileMode mode = FileMode::Output;
     uint16_t handle = 0;
     int8_t device = device::disk;
-    uint8_t width = 0;  // 255: no line width
     uint8_t flags = 0;
     uint16_t recordLength = 0;
-    uint32_t transferCount = 0;  // bytes sent, character devices only
-    uint32_t nextRecordIndex = 0;
     uint16_t bufferPosition = 0;
-    uint8_t column = 0;
     uint8_t buffer[bufferCapacity] = {};
-    char qualifiedName[QualifiedName::limit + 1] = {};
 };
 
 class FileChannels {
@@ -77,6 +71,9 @@ public:
     FileChannels(const FileChannels&) = delete;
     FileChannels& operator=(const FileChannels&) = delete;
 
+    // As the launcher calls them: a channel is opened while it is free, read
+    // and written while it is open, a record file only read and an output
+    // file only written, a whole record at a time.
     void openFile(const Text& name, uint16_t channel, int16_t recordLength, uint16_t mode);
     void readRecord(uint16_t channel, int32_t recordNumber, uint8_t* destination, uint16_t length);
     void writeLine(uint16_t channel, const Text& text);
@@ -89,7 +86,6 @@ public:
 
     // For tests: the channel bound to a number, or nullptr.
     const FileChannel* channel(uint16_t number) const;
-    uint16_t selectedOutputChannel() const { return selected_; }
 
 private:
     struct Slot {
@@ -98,7 +94,7 @@ private:
     };
 
     std::size_t findSlot(uint16_t number) const;  // tableSize when not open
-    void openDevice(int8_t device, uint16_t channel, uint8_t mode);
+    void openDevice(int8_t device, uint16_t channel);
     uint16_t openDiskFile(const QualifiedName& name, FileMode mode);
     std::size_t takeSlot(uint16_t number);  // tableSize when the table is full
     void release(std::size_t slot);
@@ -113,7 +109,6 @@ private:
     Process& process_;
     FileFailures failures_;
     Slot slots_[tableSize] = {};
-    uint16_t selected_ = 0;  // 0: none
 };
 
 }  // namespace kestrin

@@ -60,8 +60,9 @@ void Lifecycle::startUp() {
     // held by its owner, so nothing can run out while the launcher runs.
 }
 
-// A string that begins exactly with "NO87=" keeps the coprocessor out of use;
-// whatever it holds after the blanks that follow is shown as a line.
+// A string that begins exactly with "NO87=" would keep the coprocessor out of
+// use, which nothing in the launcher's results depends on; whatever it holds
+// after the blanks that follow is shown as a line.
 void Lifecycle::setUpArithmetic() {
     constexpr std::string_view no87 = "NO87=";
     Text entry;
@@ -76,10 +77,8 @@ void Lifecycle::setUpArithmetic() {
             writeOutput(entry.data() + start, static_cast<uint16_t>(entry.length() - start));
             writeOutput(crlf, sizeof crlf);
         }
-        coprocessorInUse_ = false;
         return;
     }
-    coprocessorInUse_ = process_.coprocessorFitted();
 }
 
 void Lifecycle::markCall(uint8_t site, const void* returnAddress) {

@@ -23,17 +23,12 @@ inline constexpr FailureCode illegalFunctionCall = 5;
 inline constexpr FailureCode overflow = 6;
 inline constexpr FailureCode outOfMemory = 7;
 inline constexpr FailureCode divisionByZero = 11;
-inline constexpr FailureCode outOfStringSpace = 14;
-inline constexpr FailureCode stringFormulaTooComplex = 16;
 inline constexpr FailureCode deviceTimeout = 24;
 inline constexpr FailureCode deviceFault = 25;
 inline constexpr FailureCode outOfPaper = 27;
-inline constexpr FailureCode badFileNameOrNumber = 52;
 inline constexpr FailureCode fileNotFound = 53;
 inline constexpr FailureCode badFileMode = 54;
-inline constexpr FailureCode fileAlreadyOpen = 55;
 inline constexpr FailureCode deviceIoError = 57;
-inline constexpr FailureCode badRecordLength = 59;
 inline constexpr FailureCode diskFull = 61;
 inline constexpr FailureCode inputPastEndOfFile = 62;
 inline constexpr FailureCode badRecordNumber = 63;
@@ -43,7 +38,6 @@ inline constexpr FailureCode deviceUnavailable = 68;
 inline constexpr FailureCode permissionDenied = 70;
 inline constexpr FailureCode diskNotReady = 71;
 inline constexpr FailureCode diskMediaError = 72;
-inline constexpr FailureCode advancedFeatureUnavailable = 73;
 inline constexpr FailureCode pathFileAccessError = 75;
 inline constexpr FailureCode pathNotFound = 76;
 }  // namespace failure
@@ -59,17 +53,12 @@ inline constexpr FailureMessage failureMessages[] = {
     {failure::overflow, "Overflow"},
     {failure::outOfMemory, "Out of memory"},
     {failure::divisionByZero, "Division by zero"},
-    {failure::outOfStringSpace, "Out of string space"},
-    {failure::stringFormulaTooComplex, "String formula too complex"},
     {failure::deviceTimeout, "Device timeout"},
     {failure::deviceFault, "Device fault"},
     {failure::outOfPaper, "Out of paper"},
-    {failure::badFileNameOrNumber, "Bad file name or number"},
     {failure::fileNotFound, "File not found"},
     {failure::badFileMode, "Bad file mode"},
-    {failure::fileAlreadyOpen, "File already open"},
     {failure::deviceIoError, "Device I/O error"},
-    {failure::badRecordLength, "Bad record length"},
     {failure::diskFull, "Disk full"},
     {failure::inputPastEndOfFile, "Input past end of file"},
     {failure::badRecordNumber, "Bad record number"},
@@ -79,7 +68,6 @@ inline constexpr FailureMessage failureMessages[] = {
     {failure::permissionDenied, "Permission denied"},
     {failure::diskNotReady, "Disk not ready"},
     {failure::diskMediaError, "Disk-media error"},
-    {failure::advancedFeatureUnavailable, "Advanced feature unavailable"},
     {failure::pathFileAccessError, "Path/File access error"},
     {failure::pathNotFound, "Path not found"},
 };
@@ -132,9 +120,6 @@ public:
     FailureState currentFailure() const { return currentFailure_; }
     // The code of the last numbered failure.
     FailureCode currentCode() const { return currentCode_; }
-    // NO87 in the environment turns the coprocessor off; nothing in the
-    // launcher's results depends on it.
-    bool coprocessorInUse() const { return coprocessorInUse_; }
 
 private:
     void startUp();
@@ -154,7 +139,6 @@ private:
     FailureState currentFailure_ = FailureState::None;
     FailureCode currentCode_ = 0;
     Location location_{};
-    bool coprocessorInUse_ = false;
     bool terminating_ = false;
     // What start-up took over, put back at the end; the flags say whether it
     // was taken, so that an early end never writes a vector it did not save.
