@@ -27,6 +27,18 @@ constexpr bool adoptedSize(uint8_t width, uint8_t rows) {
     return (width == 40 || width == 80) && (rows == 25 || rows == 43 || rows == 50);
 }
 
+// The vectors the console saves at start and puts back at the end: the timer
+// tick (1Ch), and two spare vectors (EFh, F0h) that get copies of the
+// keyboard (09h) and timer (08h) interrupts as found; the console installs
+// no handler of its own, and the keyboard vector is set back from its copy.
+namespace vector {
+constexpr uint8_t timer = 0x08;
+constexpr uint8_t keyboard = 0x09;
+constexpr uint8_t timerTick = 0x1C;
+constexpr uint8_t spareKeyboard = 0xEF;
+constexpr uint8_t spareTimer = 0xF0;
+}  // namespace vector
+
 // Status reads allowed per wait: many more than a scan line takes, so that a
 // port that never changes cannot hang the program.
 constexpr uint16_t retraceReadLimit = 0xFFFF;
@@ -72,19 +84,20 @@ void Console::setUpConsole() {
         s.cursorRow = static_cast<uint8_t>(cursor.row + 1);
     }
 
-    s.savedTimerTick = process_.getVector(0x1C);
-    s.savedSpareEF = process_.getVector(0xEF);
-    s.savedSpareF0 = process_.getVector(0xF0);
-    process_.setVector(0xEF, process_.getVector(0x09));
-    process_.setVector(0xF0, process_.getVector(0x08));
+    s.savedTimerTick = process_.getVector(vector::timerTick);
+    s.savedSpareEF = process_.getVector(vector::spareKeyboard);
+    s.savedSpareF0 = process_.getVector(vector::spareTimer);
+    process_.setVector(vector::spareKeyboard, process_.getVector(vector::keyboard));
+    process_.setVector(vector::spareTimer, process_.getVector(vector::timer));
     s.vectorsSaved = true;
 }
 
 void Console::testRedirection() {
     auto redirected = [this](uint16_t handle) {
         const uint16_t info = stdio_.deviceInformation(handle).value;
-        if (!(info & 0x80)) return true;  // a file
-        return (info & 0x03) == 0;        // a device that is not the console (NUL)
+        if (!(info & deviceInfo::characterDevice)) return true;  // a file
+        // A device that is not the console (NUL).
+        return (info & (deviceInfo::consoleInput | deviceInfo::consoleOutput)) == 0;
     };
     state_.outputRedirected = redirected(1);
     state_.inputRedirected = redirected(0);
@@ -112,10 +125,10 @@ void Console::restoreConsole() {
         video_.setCursorShape(s.startShape);
     }
     if (s.vectorsSaved) {
-        process_.setVector(0x1C, s.savedTimerTick);
-        process_.setVector(0x09, process_.getVector(0xEF));
-        process_.setVector(0xEF, s.savedSpareEF);
-        process_.setVector(0xF0, s.savedSpareF0);
+        process_.setVector(vector::timerTick, s.savedTimerTick);
+        process_.setVector(vector::keyboard, process_.getVector(vector::spareKeyboard));
+        process_.setVector(vector::spareKeyboard, s.savedSpareEF);
+        process_.setVector(vector::spareTimer, s.savedSpareF0);
         s.vectorsSaved = false;
     }
     video_.present();
@@ -398,13 +411,13 @@ bool Console::waitForRetrace() {
     uint16_t n = retraceReadLimit;
     for (; n; --n) {
         const uint8_t status = video_.retraceStatus();
-        if (status & 0x08) return true;
-        if (!(status & 0x01)) break;
+        if (status & retrace::vertical) return true;
+        if (!(status & retrace::horizontal)) break;
     }
     for (n = retraceReadLimit; n; --n) {
         const uint8_t status = video_.retraceStatus();
-        if (status & 0x08) return true;
-        if (status & 0x01) return false;
+        if (status & retrace::vertical) return true;
+        if (status & retrace::horizontal) return false;
     }
     return false;
 }
