@@ -11,10 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "launcher/launcher_services.h"
+#include "main/sim_main.h"
+#include "main/start_run.h"
 #include "platform/posix/posix_display.h"
-#include "platform/sim/sim_pc.h"
-#include "services/run.h"
 
 using namespace kestrin;
 
@@ -40,7 +39,7 @@ int main(int argc, char** argv) {
     Run run(platform);
     int status = -1;
     try {
-        run.lifecycle.startProgram<runLauncher>();
+        startRun(run, platform.process);
     } catch (const sim::SimExit& e) {
         status = e.status;
     }

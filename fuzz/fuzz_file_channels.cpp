@@ -11,7 +11,7 @@
 #include <set>
 #include <string>
 
-#include "platform/sim/sim_pc.h"
+#include "main/sim_main.h"
 #include "services/lifecycle/lifecycle.h"
 #include "services/run.h"
 
@@ -19,9 +19,11 @@ using namespace kestrin;
 
 namespace {
 
+// The disk files first: a record file is never a device.
 const char* const names[] = {"config.qdr",    "C:\\BBS\\Door.Sys", "C:\\NOSUCH\\X",
-                             "SCRN:Door.Sys", "CONS:Door.Sys",     "kybd:Door.Sys",
-                             "Q:X",           "C:\\BBS\\RO.TXT",   ""};
+                             "Q:X",           "C:\\BBS\\RO.TXT",   "SCRN:Door.Sys",
+                             "CONS:Door.Sys", "kybd:Door.Sys"};
+constexpr size_t diskNames = 5;
 
 struct Reader {
     const uint8_t* data;
@@ -59,29 +61,41 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto run = std::make_unique<Run>(platform);
     run->console.testRedirection();
     FileChannels& f = run->files;
+    // The calls as the launcher makes them: channel 1 opened while nothing
+    // is open, a record file read a whole record at a time, an output file
+    // written, and closeAll; the names, the records and the lines vary.
+    enum class Open { None, Record, Output } opened = Open::None;
     try {
         while (in.more()) {
             const uint8_t op = in.next();
-            const uint16_t channel = in.next() % 4;
             switch (op % 5) {
                 case 0: {
-                    const char* n = names[in.next() % (sizeof names / sizeof *names)];
-                    const int16_t length = static_cast<int16_t>(int8_t(in.next())) * 4;
-                    f.openFile(Text(n, std::char_traits<char>::length(n)), channel,
-                               length == -4 ? -1 : length, op & 0x80 ? 2 : 4);
+                    if (opened != Open::None) break;
+                    const bool output = op & 0x80;
+                    const uint8_t pick = in.next();
+                    const char* n =
+                        names[output ? pick % (sizeof names / sizeof *names) : pick % diskNames];
+                    f.openFile(Text(n, std::char_traits<char>::length(n)), 1, output ? -1 : 204,
+                               output ? 2 : 4);
+                    opened = output ? Open::Output : Open::Record;
                     break;
                 }
                 case 1: {
-                    uint8_t area[512];
-                    f.readRecord(channel, int8_t(in.next()), area, in.next() % 256 + 1);
+                    if (opened != Open::Record) break;
+                    uint8_t area[204];
+                    f.readRecord(1, in.next() % 8 + 1, area, sizeof area);
                     break;
                 }
                 case 2: {
+                    if (opened != Open::Output) break;
                     std::string line(in.next() * 3u, static_cast<char>(in.next()));
-                    f.writeLine(channel, Text(line.data(), line.size()));
+                    f.writeLine(1, Text(line.data(), line.size()));
                     break;
                 }
-                case 3: f.closeAll(); break;
+                case 3:
+                    f.closeAll();
+                    opened = Open::None;
+                    break;
                 default: break;
             }
         }

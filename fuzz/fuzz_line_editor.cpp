@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "launcher/launcher.h"
-#include "platform/sim/sim_pc.h"
+#include "main/sim_main.h"
 #include "services/run.h"
 
 using namespace kestrin;

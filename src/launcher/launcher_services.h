@@ -6,15 +6,24 @@
 #include <cstdint>
 
 #include "launcher/launcher.h"
+#include "platform/process.h"
+#include "services/console/console.h"
+#include "services/console/name_input.h"
+#include "services/files/file_channels.h"
+#include "services/lifecycle/lifecycle.h"
 #include "text.h"
 
 namespace kestrin {
 
-class Run;
-
 class LauncherServices {
 public:
-    constexpr explicit LauncherServices(Run& run) : run_(run) {}
+    constexpr LauncherServices(Process& process, Lifecycle& lifecycle, Console& console,
+                               NameInput& input, FileChannels& files)
+        : process_(process),
+          lifecycle_(lifecycle),
+          console_(console),
+          input_(input),
+          files_(files) {}
 
     void rawCommandTail(uint8_t (&tail)[127]);
 
@@ -30,15 +39,11 @@ public:
     [[noreturn, gnu::noinline]] void endProgram(uint8_t site);
 
 private:
-    Run& run_;
+    Process& process_;
+    Lifecycle& lifecycle_;
+    Console& console_;
+    NameInput& input_;
+    FileChannels& files_;
 };
-
-// The main routine as startProgram calls it, on the run: the main sequence
-// on that run's services. Inlined into the entry, so that the sequence's own
-// code stays as it is.
-[[noreturn, gnu::always_inline]] inline void runLauncher(Run& run) {
-    LauncherServices services(run);
-    runLauncher(services);
-}
 
 }  // namespace kestrin

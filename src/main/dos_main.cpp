@@ -3,10 +3,9 @@
 
 #include <new>
 
-#include "launcher/launcher_services.h"
+#include "main/start_run.h"
 #include "platform/dos/bios_call.h"
 #include "platform/dos/dos_pc.h"
-#include "services/run.h"
 
 namespace {
 
@@ -28,7 +27,7 @@ extern "C" const char __launcher_end[];
 
 extern "C" [[noreturn, gnu::regparm(0)]] void dosMain() {
     new (runStorage) kestrin::Run(platform);
-    theRun().lifecycle.startProgram<kestrin::runLauncher>();
+    kestrin::startRun(theRun(), pc.process);
 }
 
 void dosDivideErrorTrap() {

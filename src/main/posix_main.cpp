@@ -7,11 +7,10 @@
 #include <cstring>
 #include <string>
 
-#include "launcher/launcher_services.h"
+#include "main/start_run.h"
 #include "platform/posix/posix_pc.h"
 #include "platform/posix/posix_tty.h"
 #include "platform/posix/posix_write.h"
-#include "services/run.h"
 
 namespace {
 
@@ -112,5 +111,5 @@ int main(int argc, char** argv) {
     static kestrin::posix::PosixPc pc(tail, names);
     static kestrin::Platform platform = pc.platform();
     static kestrin::Run run(platform);
-    run.lifecycle.startProgram<kestrin::runLauncher>();
+    kestrin::startRun(run, platform.process);
 }

@@ -9,20 +9,79 @@
 
 namespace kestrin::bios {
 
+// The scan codes of the keys that have no character byte of their own, or
+// whose scan code a table picks out: one name for each, so that the key
+// tables and the tests say which key they mean.
+namespace scan {
+inline constexpr uint8_t escape = 0x01;
+inline constexpr uint8_t ctrl2 = 0x03;
+inline constexpr uint8_t backspace = 0x0E;
+inline constexpr uint8_t tab = 0x0F;  // Shift-Tab too, with no character
+inline constexpr uint8_t enter = 0x1C;
+inline constexpr uint8_t f1 = 0x3B;  // F1 to F10 follow on
+inline constexpr uint8_t f10 = 0x44;
+inline constexpr uint8_t home = 0x47;
+inline constexpr uint8_t up = 0x48;
+inline constexpr uint8_t pageUp = 0x49;
+inline constexpr uint8_t left = 0x4B;
+inline constexpr uint8_t right = 0x4D;
+inline constexpr uint8_t end = 0x4F;
+inline constexpr uint8_t down = 0x50;
+inline constexpr uint8_t pageDown = 0x51;
+inline constexpr uint8_t insert = 0x52;
+inline constexpr uint8_t del = 0x53;
+inline constexpr uint8_t shiftF1 = 0x54;  // then Ctrl-F1 at 5Eh, Alt-F1 at 68h
+inline constexpr uint8_t ctrlF1 = 0x5E;
+inline constexpr uint8_t altF1 = 0x68;
+inline constexpr uint8_t altF10 = 0x71;
+inline constexpr uint8_t ctrlPrtSc = 0x72;
+inline constexpr uint8_t ctrlLeft = 0x73;
+inline constexpr uint8_t ctrlRight = 0x74;
+inline constexpr uint8_t ctrlEnd = 0x75;
+inline constexpr uint8_t ctrlPageDown = 0x76;
+inline constexpr uint8_t ctrlHome = 0x77;
+inline constexpr uint8_t alt1 = 0x78;  // Alt-1 to Alt-9, then Alt-0
+inline constexpr uint8_t alt0 = 0x81;
+inline constexpr uint8_t altMinus = 0x82;
+inline constexpr uint8_t altEquals = 0x83;
+inline constexpr uint8_t ctrlPageUp = 0x84;
+inline constexpr uint8_t f11 = 0x85;
+inline constexpr uint8_t f12 = 0x86;
+inline constexpr uint8_t shiftF11 = 0x87;  // then Ctrl-F11 at 89h, Alt-F11 at 8Bh
+inline constexpr uint8_t ctrlF11 = 0x89;
+inline constexpr uint8_t altF11 = 0x8B;
+inline constexpr uint8_t altF12 = 0x8C;
+// Ctrl and Alt with the grey keys: enhanced keyboards only.
+inline constexpr uint8_t ctrlUp = 0x8D;
+inline constexpr uint8_t ctrlDown = 0x91;
+inline constexpr uint8_t ctrlInsert = 0x92;
+inline constexpr uint8_t ctrlDel = 0x93;
+inline constexpr uint8_t altHome = 0x97;
+inline constexpr uint8_t altUp = 0x98;
+inline constexpr uint8_t altPageUp = 0x99;
+inline constexpr uint8_t altLeft = 0x9B;
+inline constexpr uint8_t altRight = 0x9D;
+inline constexpr uint8_t altEnd = 0x9F;
+inline constexpr uint8_t altDown = 0xA0;
+inline constexpr uint8_t altPageDown = 0xA1;
+inline constexpr uint8_t altInsert = 0xA2;
+inline constexpr uint8_t altDel = 0xA3;
+}  // namespace scan
+
 constexpr uint16_t keyWord(uint8_t scan, uint8_t character) {
     return static_cast<uint16_t>(scan << 8 | character);
 }
 
 inline constexpr uint16_t ctrlBreak = 0x0000;
-inline constexpr uint16_t enter = 0x1C0D;
-inline constexpr uint16_t ctrlEnter = 0x1C0A;
-inline constexpr uint16_t escape = 0x011B;
-inline constexpr uint16_t tab = 0x0F09;
-inline constexpr uint16_t shiftTab = 0x0F00;
-inline constexpr uint16_t backspace = 0x0E08;
-inline constexpr uint16_t ctrlBackspace = 0x0E7F;
-inline constexpr uint16_t ctrl2 = 0x0300;
-inline constexpr uint16_t ctrlPrtSc = 0x7200;
+inline constexpr uint16_t enter = keyWord(scan::enter, 13);
+inline constexpr uint16_t ctrlEnter = keyWord(scan::enter, 10);
+inline constexpr uint16_t escape = keyWord(scan::escape, 27);
+inline constexpr uint16_t tab = keyWord(scan::tab, 9);
+inline constexpr uint16_t shiftTab = keyWord(scan::tab, 0);
+inline constexpr uint16_t backspace = keyWord(scan::backspace, 8);
+inline constexpr uint16_t ctrlBackspace = keyWord(scan::backspace, 127);
+inline constexpr uint16_t ctrl2 = keyWord(scan::ctrl2, 0);
+inline constexpr uint16_t ctrlPrtSc = keyWord(scan::ctrlPrtSc, 0);
 
 // The scan code of the key that types a printable ASCII character, 0 for
 // any other byte (a character entered by its code has scan 0).
@@ -52,10 +111,10 @@ constexpr uint16_t asciiKey(uint8_t b) {
         case 9: return tab;
         case 13: return enter;
         case 27: return escape;
-        case 28: return keyWord(0x2B, 28);  // Ctrl-backslash
-        case 29: return keyWord(0x1B, 29);  // Ctrl-right bracket
-        case 30: return keyWord(0x07, 30);  // Ctrl-caret (Ctrl-6)
-        case 31: return keyWord(0x0C, 31);  // Ctrl-underscore (Ctrl-minus)
+        case 28: return keyWord(usScanCode('\\'), 28);  // Ctrl-backslash
+        case 29: return keyWord(usScanCode(']'), 29);   // Ctrl-right bracket
+        case 30: return keyWord(usScanCode('6'), 30);   // Ctrl-caret (Ctrl-6)
+        case 31: return keyWord(usScanCode('-'), 31);   // Ctrl-underscore (Ctrl-minus)
         case 127: return ctrlBackspace;
         default: break;
     }
@@ -67,10 +126,10 @@ constexpr uint16_t asciiKey(uint8_t b) {
 constexpr uint16_t altKey(uint8_t ch) {
     if (ch >= 'A' && ch <= 'Z') ch = static_cast<uint8_t>(ch | 0x20);
     if (ch >= 'a' && ch <= 'z') return keyWord(usScanCode(ch), 0);
-    if (ch >= '1' && ch <= '9') return keyWord(static_cast<uint8_t>(0x78 + ch - '1'), 0);
-    if (ch == '0') return 0x8100;
-    if (ch == '-') return 0x8200;
-    if (ch == '=') return 0x8300;
+    if (ch >= '1' && ch <= '9') return keyWord(static_cast<uint8_t>(scan::alt1 + ch - '1'), 0);
+    if (ch == '0') return keyWord(scan::alt0, 0);
+    if (ch == '-') return keyWord(scan::altMinus, 0);
+    if (ch == '=') return keyWord(scan::altEquals, 0);
     return 0;
 }
 
@@ -83,9 +142,12 @@ enum class CursorKey : uint8_t { up, down, left, right, home, end, pageUp, pageD
 // on the grey keys. Ctrl and Alt with some keys exist only on an enhanced
 // keyboard: their words are given anyway and the name input drops them.
 constexpr uint16_t cursorKey(CursorKey k, uint8_t modifiers) {
-    constexpr uint8_t plain[] = {0x48, 0x50, 0x4B, 0x4D, 0x47, 0x4F, 0x49, 0x51, 0x52, 0x53};
-    constexpr uint8_t ctrled[] = {0x8D, 0x91, 0x73, 0x74, 0x77, 0x75, 0x84, 0x76, 0x92, 0x93};
-    constexpr uint8_t alted[] = {0x98, 0xA0, 0x9B, 0x9D, 0x97, 0x9F, 0x99, 0xA1, 0xA2, 0xA3};
+    using namespace scan;
+    constexpr uint8_t plain[] = {up, down, left, right, home, end, pageUp, pageDown, insert, del};
+    constexpr uint8_t ctrled[] = {ctrlUp,  ctrlDown,   ctrlLeft,     ctrlRight,  ctrlHome,
+                                  ctrlEnd, ctrlPageUp, ctrlPageDown, ctrlInsert, ctrlDel};
+    constexpr uint8_t alted[] = {altUp,  altDown,   altLeft,     altRight,  altHome,
+                                 altEnd, altPageUp, altPageDown, altInsert, altDel};
     const auto i = static_cast<unsigned>(k);
     if (modifiers & alt) return keyWord(alted[i], 0);
     if (modifiers & ctrl) return keyWord(ctrled[i], 0);
@@ -98,8 +160,9 @@ constexpr uint16_t functionKey(unsigned n, uint8_t modifiers) {
                          : (modifiers & ctrl)  ? 2
                          : (modifiers & shift) ? 1
                                                : 0;
-    constexpr uint8_t low[] = {0x3B, 0x54, 0x5E, 0x68};   // F1 to F10
-    constexpr uint8_t high[] = {0x85, 0x87, 0x89, 0x8B};  // F11, F12
+    constexpr uint8_t low[] = {scan::f1, scan::shiftF1, scan::ctrlF1, scan::altF1};  // F1 to F10
+    constexpr uint8_t high[] = {scan::f11, scan::shiftF11, scan::ctrlF11,
+                                scan::altF11};  // F11, F12
     if (n >= 1 && n <= 10) return keyWord(static_cast<uint8_t>(low[set] + n - 1), 0);
     return keyWord(static_cast<uint8_t>(high[set] + n - 11), 0);
 }

@@ -7,6 +7,17 @@
 
 namespace kestrin {
 
+// The device information of a handle (4400h): the bits the console tests,
+// and the word DOS gives for its console device.
+namespace deviceInfo {
+inline constexpr uint16_t consoleInput = 0x0001;
+inline constexpr uint16_t consoleOutput = 0x0002;
+inline constexpr uint16_t characterDevice = 0x0080;
+// IOCTL (bit 15), not at the end of input (bit 6), output through int 29h
+// (bit 4), and a character device that is console input and output.
+inline constexpr uint16_t console = 0x80D3;
+}  // namespace deviceInfo
+
 // The contract of every platform; the sim and POSIX implement it as such.
 namespace abstract {
 

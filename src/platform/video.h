@@ -21,6 +21,12 @@ struct BiosCursor {
 
 enum class Adapter : uint8_t { Mda, Cga, Ega, Vga, Other };
 
+// The bits of the CGA status port (3DAh) that a wait for a retrace tests.
+namespace retrace {
+inline constexpr uint8_t horizontal = 0x01;  // display enable off: between two cells' scans
+inline constexpr uint8_t vertical = 0x08;
+}  // namespace retrace
+
 // The contract of every platform; the sim and POSIX implement it as such.
 namespace abstract {
 
@@ -54,7 +60,8 @@ public:
     virtual void storeCell(uint16_t offset, uint8_t character, uint8_t attribute) = 0;
     /// 0040:0050 + 2 x page: the BIOS's record of a page's cursor, written directly.
     virtual void setBiosCursor(uint8_t page, uint8_t row, uint8_t column) = 0;
-    /// Port 3DAh: bit 0 horizontal retrace (display enable off), bit 3 vertical retrace.
+    /// Port 3DAh: bit 0 horizontal retrace (display enable off), bit 3
+    /// vertical retrace (see namespace retrace).
     virtual uint8_t retraceStatus() = 0;
     /// Sends what changed to a display that is not memory-mapped; nothing on a PC.
     virtual void present() = 0;

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/sim/sim_pc.h"
+#include "main/sim_main.h"
 #include "services/files/file_channels.h"
 #include "services/run.h"
 #include "sim_paths.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/sim/sim_pc.h"
+#include "main/sim_main.h"
 #include "screen_rows.h"
 #include "services/run.h"
 #include "texts.h"

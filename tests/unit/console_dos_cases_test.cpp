@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "../support/host_files.h"
-#include "platform/sim/sim_pc.h"
+#include "main/sim_main.h"
 #include "services/run.h"
 
 namespace kestrin {

@@ -18,9 +18,8 @@
 #include <vector>
 
 #include "../support/sim_paths.h"
-#include "launcher/launcher_services.h"
-#include "platform/sim/sim_pc.h"
-#include "services/run.h"
+#include "main/sim_main.h"
+#include "main/start_run.h"
 
 namespace kestrin {
 namespace {
@@ -114,7 +113,7 @@ Outcome runOnce(const std::string& player, const Injection* injection) {
     auto run = std::make_unique<Run>(platform);
     Outcome o;
     try {
-        run->lifecycle.startProgram<runLauncher>();
+        startRun(*run, platform.process);
     } catch (const sim::SimExit& e) {
         o.status = e.status;
     }

@@ -55,7 +55,6 @@ TEST(FileRecord, ShortAndLongFiles) {
         EXPECT_EQ(rec, c.expected) << c.record;
         EXPECT_EQ(b.calls(SimCall::Seek).at(0).argument, static_cast<uint32_t>(c.record - 1) * 204);
         EXPECT_EQ(b.calls(SimCall::Read).size(), 1u);  // one move, one read
-        EXPECT_EQ(b.run->files.channel(1)->nextRecordIndex, static_cast<uint32_t>(c.record));
         EXPECT_EQ(b.bytes(configPath), c.contents);
     }
 }
@@ -69,37 +68,6 @@ TEST(FileRecord, ReadOnlyIsOpenedReadOnlyAfterTwoRefusals) {
     ASSERT_EQ(b.read(rec), 0);
     EXPECT_EQ(rec.substr(0, 6), std::string("sysop\0", 6));
     EXPECT_EQ(b.closeAll(), 0);
-}
-
-TEST(FileRecord, ReadRecordRules) {
-    struct Case {
-        const char* what;
-        int32_t record;
-        uint16_t length;
-        FailureCode expected;
-    } cases[] = {
-        {"record 0", 0, 204, failure::badRecordNumber},
-        {"negative record", -1, 204, failure::badRecordNumber},
-        {"longer than a record", 1, 205, failure::badRecordLength},
-        {"offset beyond 32 bits", 0x7FFFFFFF, 204, failure::badRecordNumber},
-        {"last record that fits", 21053762, 204, 0},  // (n - 1) x 204 < 2^32
-        {"first that does not", 21053763, 204, failure::badRecordNumber},
-    };
-    for (const auto& c : cases) {
-        Bench b;
-        ASSERT_EQ(b.openConfig(), 0);
-        uint8_t area[205] = {};
-        EXPECT_EQ(b.attempt([&](FileChannels& f) { f.readRecord(1, c.record, area, c.length); }),
-                  c.expected)
-            << c.what;
-    }
-    Bench b;
-    uint8_t area[204];
-    EXPECT_EQ(b.attempt([&](FileChannels& f) { f.readRecord(1, 1, area, 204); }),
-              failure::badFileNameOrNumber);
-    ASSERT_EQ(b.openDrop(), 0);
-    EXPECT_EQ(b.attempt([&](FileChannels& f) { f.readRecord(1, 1, area, 204); }),
-              failure::badFileMode);
 }
 
 // ---- the drop file ----------------------------------------------------------
@@ -174,21 +142,12 @@ TEST(FileOutput, OpenRules) {
         uint16_t mode;
         FailureCode expected;
     } cases[] = {
-        {"empty name", "", 1, -1, Output, failure::badFileNameOrNumber},
-        {"channel 0", "C:\\BBS\\Door.Sys", 0, -1, Output, failure::badFileNameOrNumber},
-        {"channel 256", "C:\\BBS\\Door.Sys", 256, -1, Output, failure::badFileNameOrNumber},
-        {"channel 255", "C:\\BBS\\Door.Sys", 255, -1, Output, 0},
-        {"length 0", "C:\\BBS\\Door.Sys", 1, 0, Output, failure::illegalFunctionCall},
-        {"length -2", "C:\\BBS\\Door.Sys", 1, -2, Output, failure::illegalFunctionCall},
         {"missing folder", "C:\\NOSUCH\\Door.Sys", 1, -1, Output, failure::pathNotFound},
         {"missing folder, record", "C:\\NOSUCH\\X", 1, -1, Record, failure::pathNotFound},
         {"drive without a current directory", "Q:Door.Sys", 1, -1, Output,
          failure::deviceUnavailable},
         {"no such drive, rooted", "Q:\\Door.Sys", 1, -1, Output, failure::pathNotFound},
         {"prefix C:\\DOORS", "C:\\DOORSDoor.Sys", 1, -1, Output, failure::badFileName},
-        {"a buffer larger than a slot's", "C:\\BBS\\Door.Sys", 1, 513, Output,
-         failure::outOfMemory},
-        {"mode 3", "C:\\BBS\\Door.Sys", 1, -1, 3, failure::badFileMode},
     };
     for (const auto& c : cases) {
         Bench b;
@@ -219,20 +178,6 @@ TEST(FileOutput, PrefixWithoutBackslashAndDeviceNamesWithoutColon) {
     }
 }
 
-TEST(FileOutput, AlreadyOpen) {
-    Bench b;
-    ASSERT_EQ(b.openDrop(), 0);
-    EXPECT_EQ(b.open("C:\\BBS\\Door.Sys", Output, -1, 1), failure::fileAlreadyOpen);
-    Bench c;
-    ASSERT_EQ(c.openDrop(), 0);
-    EXPECT_EQ(c.open("c:\\bbs\\door.sys", Output, -1, 2), failure::fileAlreadyOpen);
-    Bench d;  // a record file may be open twice
-    ASSERT_EQ(d.openConfig(), 0);
-    EXPECT_EQ(d.open("config.qdr", Record, 204, 2), 0);
-    EXPECT_EQ(d.closeAll(), 0);
-    EXPECT_EQ(d.pc.files.openHandleCount(), 0u);
-}
-
 TEST(FileOutput, FullTableIsOutOfMemoryAndKeepsNoHandle) {
     Bench b;
     for (uint16_t ch = 1; ch <= FileChannels::tableSize; ++ch)
@@ -259,21 +204,6 @@ TEST(FileOutput, CloseAllWithNothingOpenAndTheInterruptionHold) {
     EXPECT_TRUE(b.pc.process.interruptionsHeld);
     ASSERT_EQ(b.closeAll(), 0);
     EXPECT_FALSE(b.pc.process.interruptionsHeld);
-}
-
-TEST(FileOutput, WriteLineRules) {
-    Bench b;
-    EXPECT_EQ(b.attempt([](FileChannels& f) { f.writeLine(0, Text("x")); }),
-              failure::badFileNameOrNumber);
-    Bench c;
-    EXPECT_EQ(c.attempt([](FileChannels& f) { f.writeLine(256, Text("x")); }),
-              failure::badFileNameOrNumber);
-    Bench d;
-    EXPECT_EQ(d.line("x"), failure::badFileNameOrNumber);
-    Bench e;  // a record file is never written
-    ASSERT_EQ(e.openConfig(), 0);
-    EXPECT_EQ(e.line("x"), failure::badFileMode);
-    EXPECT_TRUE(e.calls(SimCall::Write).empty());
 }
 
 TEST(FileOutput, WholeRunCreatesConfigAndReplacesTheDropFile) {
@@ -332,7 +262,6 @@ TEST(FileDevices, EveryPrefixInUpperAndLowerCase) {
 TEST(FileDevices, ScreenShowsEachLineAsShowLineDoes) {
     Bench b;
     ASSERT_EQ(b.open("SCRN:Door.Sys", Output), 0);
-    EXPECT_EQ(b.run->files.channel(1)->width, b.run->console.width());
     const std::string lines[] = {"COM0:", "", std::string(200, 'w'), "Ace"};
     for (const auto& l : lines) ASSERT_EQ(b.line(l), 0);
     ASSERT_EQ(b.closeAll(), 0);
@@ -348,7 +277,6 @@ TEST(FileDevices, ScreenShowsEachLineAsShowLineDoes) {
 TEST(FileDevices, ConsoleSendsEveryByteButFFThenCarriageReturnLineFeed) {
     Bench b;
     ASSERT_EQ(b.open("cons:Door.Sys", Output), 0);
-    EXPECT_EQ(b.run->files.channel(1)->width, 255);
     ASSERT_EQ(b.line(std::string("A\xff\0\x1a"
                                  "B",
                                  5)),

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "../support/texts.h"
-#include "platform/sim/sim_pc.h"
+#include "main/sim_main.h"
 #include "services/files/qualify.h"
 #include "services/run.h"
 

@@ -10,8 +10,8 @@
 #include <string>
 
 #include "../support/host_files.h"
+#include "main/sim_main.h"
 #include "platform/sim/sim_keyboard.h"
-#include "platform/sim/sim_pc.h"
 #include "services/console/keys.h"
 
 namespace kestrin {
@@ -23,22 +23,135 @@ using test::readWholeFile;
 
 using A = KeyAction;
 
-TEST(KeyTables, ControlBytes) {
-    // clang-format off
-    const A expected[32] = {
-        A::type,      A::type,    A::wordLeft,  A::breakEntry, A::type,     A::cut,
-        A::wordRight, A::beep,    A::backDelete, A::tab,       A::nothing,  A::home,
-        A::beep,      A::endEntry, A::end,      A::type,       A::type,     A::type,
-        A::toggleInsert, A::type, A::toggleBar, A::eraseLine,  A::type,     A::type,
-        A::type,      A::type,    A::type,      A::eraseLine,  A::right,    A::left,
-        A::beep,      A::beep,
+// What each key does on a keyboard that is not enhanced, the keys named as
+// the tests' key strings name them.
+TEST(KeyTables, WhatEachKeyDoes) {
+    const struct {
+        const char* key;
+        A action;
+    } cases[] = {
+        // Keys with a control byte.
+        {"<C-a>", A::type},
+        {"<C-b>", A::wordLeft},
+        {"<C-c>", A::breakEntry},
+        {"<C-d>", A::type},
+        {"<C-e>", A::cut},
+        {"<C-f>", A::wordRight},
+        {"<C-g>", A::beep},
+        {"<BS>", A::backDelete},
+        {"<C-h>", A::backDelete},
+        {"<Tab>", A::tab},
+        {"<C-i>", A::tab},
+        {"<C-j>", A::nothing},
+        {"<C-Enter>", A::nothing},
+        {"<C-k>", A::home},
+        {"<C-l>", A::beep},
+        {"<Enter>", A::endEntry},
+        {"<C-m>", A::endEntry},
+        {"<C-n>", A::end},
+        {"<C-o>", A::type},
+        {"<C-p>", A::type},
+        {"<C-q>", A::type},
+        {"<C-r>", A::toggleInsert},
+        {"<C-s>", A::type},
+        {"<C-t>", A::toggleBar},
+        {"<C-u>", A::eraseLine},
+        {"<C-v>", A::type},
+        {"<C-w>", A::type},
+        {"<C-x>", A::type},
+        {"<C-y>", A::type},
+        {"<C-z>", A::type},
+        {"<Esc>", A::eraseLine},
+        {"<C-\\>", A::right},
+        {"<C-]>", A::left},
+        {"<C-^>", A::beep},
+        {"<C-_>", A::beep},
+        {"<C-BS>", A::type},
+        {"a", A::type},
+        {" ", A::type},
+        {"<0x00FF>", A::type},
+        // Keys without one.
+        {"<Break>", A::breakEntry},
+        {"<Home>", A::home},
+        {"<End>", A::end},
+        {"<Left>", A::left},
+        {"<Right>", A::right},
+        {"<C-Left>", A::wordLeft},
+        {"<C-Right>", A::wordRight},
+        {"<C-End>", A::cut},
+        {"<Ins>", A::toggleInsert},
+        {"<Del>", A::deleteChar},
+        {"<F1>", A::nothing},
+        {"<F5>", A::nothing},
+        {"<F10>", A::nothing},
+        {"<F11>", A::nothing},
+        {"<F12>", A::nothing},
+        {"<Up>", A::beep},
+        {"<Down>", A::beep},
+        {"<PgUp>", A::beep},
+        {"<PgDn>", A::beep},
+        {"<C-PgUp>", A::beep},
+        {"<C-PgDn>", A::beep},
+        {"<C-Home>", A::beep},
+        {"<C-2>", A::beep},
+        {"<S-Tab>", A::beep},
+        {"<C-PrtSc>", A::beep},
+        {"<A-q>", A::beep},
+        {"<A-p>", A::beep},
+        {"<A-a>", A::beep},
+        {"<A-l>", A::beep},
+        {"<A-z>", A::beep},
+        {"<A-m>", A::beep},
+        {"<S-F1>", A::beep},
+        {"<S-F10>", A::beep},
+        {"<C-F1>", A::beep},
+        {"<C-F10>", A::beep},
+        {"<A-F1>", A::beep},
+        {"<A-F10>", A::beep},
+        {"<A-1>", A::beep},
+        {"<A-9>", A::beep},
+        {"<A-0>", A::beep},
+        {"<A-->", A::beep},
+        {"<A-=>", A::beep},
+        {"<S-F11>", A::beep},
+        {"<C-F11>", A::beep},
+        {"<A-F11>", A::beep},
+        {"<S-F12>", A::beep},
+        {"<C-F12>", A::beep},
+        {"<A-F12>", A::beep},
+        // Ctrl and Alt with the grey keys, which only an enhanced keyboard
+        // has, and words of no key: as if no key had come.
+        {"<C-Up>", A::drop},
+        {"<C-Down>", A::drop},
+        {"<C-Ins>", A::drop},
+        {"<C-Del>", A::drop},
+        {"<A-Up>", A::drop},
+        {"<A-Down>", A::drop},
+        {"<A-Left>", A::drop},
+        {"<A-Right>", A::drop},
+        {"<A-Home>", A::drop},
+        {"<A-End>", A::drop},
+        {"<A-PgUp>", A::drop},
+        {"<A-PgDn>", A::drop},
+        {"<A-Ins>", A::drop},
+        {"<A-Del>", A::drop},
+        {"<0x0100>", A::drop},
+        {"<0x1A00>", A::drop},
+        {"<0x2700>", A::drop},
+        {"<0x3300>", A::drop},
+        {"<0x3A00>", A::drop},
+        {"<0x4A00>", A::drop},
+        {"<0x4E00>", A::drop},
+        {"<0xFF00>", A::drop},
+        {"<0x00FD>", A::drop},
     };
-    // clang-format on
-    for (int b = 0; b < 32; ++b) {
-        const Key k = keys::characterKey(static_cast<uint8_t>(b), KeySource::keyboard);
-        EXPECT_EQ(k.action, expected[b]) << b;
+    for (const auto& c : cases) {
+        const auto typed = sim::keys(c.key, false);
+        ASSERT_EQ(typed.size(), 1u) << c.key;
+        const Key k = keys::keyboardKey(typed[0].code, false);
+        EXPECT_EQ(k.action, c.action) << c.key;
         if (k.action == A::type) {
-            EXPECT_EQ(k.character, b == 0 ? 254 : b) << b;
+            EXPECT_EQ(k.character, typed[0].code & 0xFF) << c.key;
         }
     }
 }
@@ -58,43 +171,6 @@ TEST(KeyTables, PrintableBytesBySource) {
                   enhancedDrops ? A::drop : A::type)
             << b;
     }
-}
-
-TEST(KeyTables, EveryScanCode) {
-    auto expected = [](int s) {
-        switch (s) {
-            case 0x00: return A::breakEntry;  // the key code 0000h
-            case 0x47: return A::home;
-            case 0x4F: return A::end;
-            case 0x4B: return A::left;
-            case 0x4D: return A::right;
-            case 0x73: return A::wordLeft;
-            case 0x74: return A::wordRight;
-            case 0x75: return A::cut;
-            case 0x52: return A::toggleInsert;
-            case 0x53: return A::deleteChar;
-            case 0x85:
-            case 0x86: return A::nothing;
-            case 0x48:
-            case 0x50:
-            case 0x76:
-            case 0x77:
-            case 0x03:
-            case 0x0F:
-            case 0x49:
-            case 0x51:
-            case 0x72:
-            case 0x84: return A::beep;
-        }
-        if (s >= 0x3B && s <= 0x44) return A::nothing;
-        if ((s >= 0x10 && s <= 0x19) || (s >= 0x1E && s <= 0x26) || (s >= 0x2C && s <= 0x32) ||
-            (s >= 0x54 && s <= 0x71) || (s >= 0x78 && s <= 0x83) || (s >= 0x87 && s <= 0x8C))
-            return A::beep;
-        return A::drop;
-    };
-    for (int s = 0; s < 256; ++s)
-        EXPECT_EQ(keys::keyboardKey(static_cast<uint16_t>(s << 8), false).action, expected(s))
-            << std::hex << s;
 }
 
 TEST(KeyTables, KeyboardWords) {

@@ -10,7 +10,7 @@
 
 #include "../support/screen_rows.h"
 #include "../support/tmux_terminal.h"
-#include "platform/sim/sim_pc.h"
+#include "main/sim_main.h"
 
 namespace kestrin {
 namespace {

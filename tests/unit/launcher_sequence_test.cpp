@@ -6,7 +6,7 @@
 #include <string>
 
 #include "../support/sim_paths.h"
-#include "platform/sim/sim_pc.h"
+#include "main/sim_main.h"
 
 namespace kestrin {
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "../support/texts.h"
-#include "platform/sim/sim_pc.h"
+#include "main/sim_main.h"
 #include "services/run.h"
 
 namespace kestrin {
@@ -115,16 +115,15 @@ TEST(StartUp, No87) {
     struct Case {
         std::vector<std::string> environment;
         std::string shown;
-        bool coprocessor;
     } cases[] = {
-        {{}, "", true},
-        {{"PATH=C:\\", "NO87=Coprocessor off"}, "Coprocessor off\r\n", false},
-        {{"NO87="}, "", false},
-        {{"NO87=    "}, "", false},
-        {{"NO87=  a  b  "}, "a  b  \r\n", false},              // only the leading blanks go
-        {{"NO87=\tx"}, "\tx\r\n", false},                      // only blanks are skipped
-        {{"no87=x", "NO87 =x", "XNO87=x", "NO87"}, "", true},  // not the variable
-        {{"NO87=first", "NO87=second"}, "first\r\n", false},
+        {{}, ""},
+        {{"PATH=C:\\", "NO87=Coprocessor off"}, "Coprocessor off\r\n"},
+        {{"NO87="}, ""},
+        {{"NO87=    "}, ""},
+        {{"NO87=  a  b  "}, "a  b  \r\n"},               // only the leading blanks go
+        {{"NO87=\tx"}, "\tx\r\n"},                       // only blanks are skipped
+        {{"no87=x", "NO87 =x", "XNO87=x", "NO87"}, ""},  // not the variable
+        {{"NO87=first", "NO87=second"}, "first\r\n"},
     };
     for (const auto& c : cases) {
         SimPc pc;
@@ -132,7 +131,6 @@ TEST(StartUp, No87) {
         pc.keyboard.type("Ace<Enter>", false);
         EXPECT_EQ(pc.run(), 0);
         EXPECT_EQ(pc.stdio.output, c.shown);
-        EXPECT_EQ(pc.lastRun().lifecycle.coprocessorInUse(), c.coprocessor) << c.shown;
         EXPECT_EQ(pc.display.rowText(1), banner);
         EXPECT_TRUE(hasDropFile(pc));
 
@@ -142,11 +140,6 @@ TEST(StartUp, No87) {
         old.run();
         EXPECT_EQ(old.stdio.output, c.shown + "\r\nRequires DOS 2.10 or later\r\n");
     }
-    SimPc without;
-    without.process.coprocessor = false;
-    without.keyboard.type("Ace<Enter>", false);
-    without.run();
-    EXPECT_FALSE(without.lastRun().lifecycle.coprocessorInUse());
 }
 
 TEST(Termination, NormalEndWritesNothingAndAsksForNoKey) {
@@ -432,17 +425,12 @@ TEST(Report, EveryRowAndTheUnprintable) {
         {6, "Overflow"},
         {7, "Out of memory"},
         {11, "Division by zero"},
-        {14, "Out of string space"},
-        {16, "String formula too complex"},
         {24, "Device timeout"},
         {25, "Device fault"},
         {27, "Out of paper"},
-        {52, "Bad file name or number"},
         {53, "File not found"},
         {54, "Bad file mode"},
-        {55, "File already open"},
         {57, "Device I/O error"},
-        {59, "Bad record length"},
         {61, "Disk full"},
         {62, "Input past end of file"},
         {63, "Bad record number"},
@@ -452,7 +440,6 @@ TEST(Report, EveryRowAndTheUnprintable) {
         {70, "Permission denied"},
         {71, "Disk not ready"},
         {72, "Disk-media error"},
-        {73, "Advanced feature unavailable"},
         {75, "Path/File access error"},
         {76, "Path not found"},
     };

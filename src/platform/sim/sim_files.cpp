@@ -9,6 +9,14 @@ namespace kestrin::sim {
 
 namespace {
 
+// The access codes of an open (3Dh, AL).
+constexpr uint8_t accessRead = 0;
+constexpr uint8_t accessWrite = 1;
+constexpr uint8_t accessReadWrite = 2;
+
+// The attribute bit of a read-only file (3Ch, CX).
+constexpr uint16_t readOnlyAttribute = 0x01;
+
 // DOS names are case-insensitive and take both separators.
 std::string normal(const std::string& name) {
     std::string n = name;
@@ -118,10 +126,10 @@ DosResult SimFiles::openHandle(const char* rawName, uint8_t access) {
     if (directories.count(name)) return result(fail(dosError::accessDenied));
     const auto file = files.find(name);
     if (file == files.end()) return result(fail(dosError::fileNotFound));
-    if (access > 2) return result(fail(12));  // invalid access code
+    if (access > accessReadWrite) return result(fail(dosError::invalidAccessCode));
     if (file->second.sharingConflict)
         return result(fail(dosError::accessDenied, dosError::sharingViolation));
-    if (file->second.readOnly && access != 0) return result(fail(dosError::accessDenied));
+    if (file->second.readOnly && access != accessRead) return result(fail(dosError::accessDenied));
     if (handles_.size() >= handleLimit) return result(fail(dosError::tooManyOpenFiles));
     uint16_t h = 5;
     while (handles_.count(h)) ++h;
@@ -143,13 +151,13 @@ DosResult SimFiles::createFile(const char* rawName, uint16_t attributes) {
     if (file != files.end() && file->second.sharingConflict)
         return result(fail(dosError::accessDenied, dosError::sharingViolation));
     if (handles_.size() >= handleLimit) return result(fail(dosError::tooManyOpenFiles));
-    if (drive->writeProtected) return result(critical(0));
+    if (drive->writeProtected) return result(critical(criticalError::writeProtect));
     // Creating an existing file empties it.
     if (file != files.end()) {
         if (drive->freeBytes != UINT64_MAX) drive->freeBytes += file->second.bytes.size();
         file->second.bytes.clear();
     } else {
-        files[name] = SimFile{"", (attributes & 1) != 0};
+        files[name] = SimFile{"", (attributes & readOnlyAttribute) != 0};
     }
     uint16_t h = 5;
     while (handles_.count(h)) ++h;
@@ -192,7 +200,7 @@ DosResult SimFiles::readHandle(uint16_t handle, void* buffer, uint16_t count) {
     if (injected(SimCall::Read, r)) return record(SimCall::Read, name, handle, count, r);
     auto result = [&](DosResult x) { return record(SimCall::Read, name, handle, count, x); };
     if (open == handles_.end()) return result(fail(dosError::invalidHandle));
-    if (open->second.access == 1) return result(fail(dosError::accessDenied));
+    if (open->second.access == accessWrite) return result(fail(dosError::accessDenied));
     const SimFile& file = files.at(open->second.name);
     if (file.locked) return result(fail(dosError::accessDenied, dosError::lockViolation));
     const uint32_t pos = open->second.position;
@@ -211,11 +219,11 @@ DosResult SimFiles::writeHandle(uint16_t handle, const void* buffer, uint16_t co
     if (injected(SimCall::Write, r)) return record(SimCall::Write, name, handle, count, r);
     auto result = [&](DosResult x) { return record(SimCall::Write, name, handle, count, x); };
     if (open == handles_.end()) return result(fail(dosError::invalidHandle));
-    if (open->second.access == 0) return result(fail(dosError::accessDenied));
+    if (open->second.access == accessRead) return result(fail(dosError::accessDenied));
     SimFile& file = files.at(open->second.name);
     if (file.locked) return result(fail(dosError::accessDenied, dosError::lockViolation));
     SimDrive& drive = *driveOf(open->second.name);
-    if (drive.writeProtected) return result(critical(0));
+    if (drive.writeProtected) return result(critical(criticalError::writeProtect));
     const uint64_t pos = open->second.position;
     const uint64_t size = file.bytes.size();
     if (count == 0) {

@@ -22,7 +22,7 @@ DosResult SimStdio::writeOutput(const void* bytes, uint16_t count) {
 
 DosResult SimStdio::deviceInformation(uint16_t handle) {
     bool redirected = handle == 0 ? inputRedirected : outputRedirected;
-    return DosResult::success(redirected ? redirectedInfo : 0x80D3);
+    return DosResult::success(redirected ? redirectedInfo : deviceInfo::console);
 }
 
 void SimStdio::directOutput(uint8_t byte) {

@@ -1,7 +1,5 @@
 #include "services/console/console.h"
 
-#include "services/run.h"
-
 namespace kestrin {
 
 namespace {
@@ -29,6 +27,18 @@ constexpr bool adoptedSize(uint8_t width, uint8_t rows) {
     return (width == 40 || width == 80) && (rows == 25 || rows == 43 || rows == 50);
 }
 
+// The vectors the console saves at start and puts back at the end: the timer
+// tick (1Ch), and two spare vectors (EFh, F0h) that get copies of the
+// keyboard (09h) and timer (08h) interrupts as found; the console installs
+// no handler of its own, and the keyboard vector is set back from its copy.
+namespace vector {
+constexpr uint8_t timer = 0x08;
+constexpr uint8_t keyboard = 0x09;
+constexpr uint8_t timerTick = 0x1C;
+constexpr uint8_t spareKeyboard = 0xEF;
+constexpr uint8_t spareTimer = 0xF0;
+}  // namespace vector
+
 // Status reads allowed per wait: many more than a scan line takes, so that a
 // port that never changes cannot hang the program.
 constexpr uint16_t retraceReadLimit = 0xFFFF;
@@ -38,13 +48,12 @@ constexpr uint16_t retraceReadLimit = 0xFFFF;
 // ---- life cycle -----------------------------------------------------------
 
 void Console::setUpConsole() {
-    Video& video = run_.platform.video;
     ConsoleState& s = state_;
-    const VideoMode found = video.getMode();
+    const VideoMode found = video_.getMode();
     s.mode = s.startMode = static_cast<uint8_t>(found.mode & 0x7F);  // bit 7: "memory not cleared"
     s.page = s.startPage = found.page;
     s.width = found.columns;
-    const uint8_t fontRows = video.fontRows();
+    const uint8_t fontRows = video_.fontRows();
     s.rows = fontRows ? fontRows : 25;
     s.startWidth = s.width;
     s.startRows = s.rows;
@@ -55,10 +64,10 @@ void Console::setUpConsole() {
     } else if (!isTextMode(s.mode) || !adoptedSize(s.width, s.rows)) {
         s.ownModePending = true;
     }
-    const BiosCursor cursor = video.getCursor(s.page);
+    const BiosCursor cursor = video_.getCursor(s.page);
     s.startShape = cursor.shape;
-    s.cga = video.adapter() == Adapter::Cga && !s.graphics;
-    s.pageOffset = video.pageOffset();
+    s.cga = video_.adapter() == Adapter::Cga && !s.graphics;
+    s.pageOffset = video_.pageOffset();
 
     s.textAttribute = s.blankAttribute = 7;
     s.barShown = false;
@@ -75,27 +84,26 @@ void Console::setUpConsole() {
         s.cursorRow = static_cast<uint8_t>(cursor.row + 1);
     }
 
-    Process& process = run_.platform.process;
-    s.savedTimerTick = process.getVector(0x1C);
-    s.savedSpareEF = process.getVector(0xEF);
-    s.savedSpareF0 = process.getVector(0xF0);
-    process.setVector(0xEF, process.getVector(0x09));
-    process.setVector(0xF0, process.getVector(0x08));
+    s.savedTimerTick = process_.getVector(vector::timerTick);
+    s.savedSpareEF = process_.getVector(vector::spareKeyboard);
+    s.savedSpareF0 = process_.getVector(vector::spareTimer);
+    process_.setVector(vector::spareKeyboard, process_.getVector(vector::keyboard));
+    process_.setVector(vector::spareTimer, process_.getVector(vector::timer));
     s.vectorsSaved = true;
 }
 
 void Console::testRedirection() {
     auto redirected = [this](uint16_t handle) {
-        const uint16_t info = run_.platform.stdio.deviceInformation(handle).value;
-        if (!(info & 0x80)) return true;  // a file
-        return (info & 0x03) == 0;        // a device that is not the console (NUL)
+        const uint16_t info = stdio_.deviceInformation(handle).value;
+        if (!(info & deviceInfo::characterDevice)) return true;  // a file
+        // A device that is not the console (NUL).
+        return (info & (deviceInfo::consoleInput | deviceInfo::consoleOutput)) == 0;
     };
     state_.outputRedirected = redirected(1);
     state_.inputRedirected = redirected(0);
 }
 
 void Console::restoreConsole() {
-    Video& video = run_.platform.video;
     ConsoleState& s = state_;
     if (s.used) {
         eraseOwnCursor();
@@ -106,34 +114,33 @@ void Console::restoreConsole() {
         if (s.ownModeSet) {
             // Setting the found mode back clears the screen; the cursor then
             // starts at the top.
-            video.setMode(s.startMode);
+            video_.setMode(s.startMode);
             s.ownModeSet = false;
             s.cursorRow = s.cursorColumn = 1;
         }
-        video.selectPage(s.startPage);
+        video_.selectPage(s.startPage);
         const uint8_t column = s.cursorColumn > s.width ? s.width : s.cursorColumn;
-        video.setCursorPosition(s.startPage, static_cast<uint8_t>(s.cursorRow - 1),
-                                static_cast<uint8_t>(column - 1));
-        video.setCursorShape(s.startShape);
+        video_.setCursorPosition(s.startPage, static_cast<uint8_t>(s.cursorRow - 1),
+                                 static_cast<uint8_t>(column - 1));
+        video_.setCursorShape(s.startShape);
     }
     if (s.vectorsSaved) {
-        Process& process = run_.platform.process;
-        process.setVector(0x1C, s.savedTimerTick);
-        process.setVector(0x09, process.getVector(0xEF));
-        process.setVector(0xEF, s.savedSpareEF);
-        process.setVector(0xF0, s.savedSpareF0);
+        process_.setVector(vector::timerTick, s.savedTimerTick);
+        process_.setVector(vector::keyboard, process_.getVector(vector::spareKeyboard));
+        process_.setVector(vector::spareKeyboard, s.savedSpareEF);
+        process_.setVector(vector::spareTimer, s.savedSpareF0);
         s.vectorsSaved = false;
     }
-    video.present();
+    video_.present();
 }
 
 // DOS's console device writes at the BIOS's cursor, which the console keeps
 // in step with its own record; what DOS wrote moved it, so the record takes
 // it over. On a redirected standard output the display did not change.
 void Console::directOutput(std::string_view text) {
-    for (char c : text) run_.platform.stdio.directOutput(static_cast<uint8_t>(c));
+    for (char c : text) stdio_.directOutput(static_cast<uint8_t>(c));
     if (state_.outputRedirected) return;
-    const BiosCursor bios = run_.platform.video.getCursor(state_.page);
+    const BiosCursor bios = video_.getCursor(state_.page);
     state_.cursorRow = static_cast<uint8_t>(bios.row + 1);
     state_.cursorColumn = static_cast<uint8_t>(bios.column + 1);
 }
@@ -145,7 +152,7 @@ void Console::prepareDisplay() {
     if (state_.used) return;
     state_.used = true;
     if (state_.ownModePending) adoptOwnMode();
-    if (!state_.graphics) run_.platform.video.setCursorShape(hiddenShape);
+    if (!state_.graphics) video_.setCursorShape(hiddenShape);
     if (state_.scrollPending) {
         state_.scrollPending = false;
         scrollWindow();
@@ -153,22 +160,21 @@ void Console::prepareDisplay() {
 }
 
 void Console::adoptOwnMode() {
-    Video& video = run_.platform.video;
     ConsoleState& s = state_;
     s.ownModePending = false;
     s.scrollPending = false;
     // The nearest standard text mode: monochrome stays monochrome, 40 columns stay 40.
     uint8_t own = s.width == 40 ? 1 : 3;
-    if (video.adapter() == Adapter::Mda || s.startMode == 7) own = 7;
-    video.setMode(own);
-    const VideoMode now = video.getMode();
+    if (video_.adapter() == Adapter::Mda || s.startMode == 7) own = 7;
+    video_.setMode(own);
+    const VideoMode now = video_.getMode();
     s.mode = static_cast<uint8_t>(now.mode & 0x7F);
     s.page = now.page;
     s.width = now.columns;
-    const uint8_t fontRows = video.fontRows();
+    const uint8_t fontRows = video_.fontRows();
     s.rows = fontRows ? fontRows : 25;
     s.windowBottom = static_cast<uint8_t>(s.rows - 1);
-    s.pageOffset = video.pageOffset();
+    s.pageOffset = video_.pageOffset();
     s.cursorRow = s.cursorColumn = 1;
     // A display that cannot change (a terminal of its own size) has nothing
     // to be set back at the end.
@@ -189,7 +195,7 @@ void Console::putChar(uint8_t byte) {
 }
 
 void Console::toStandardOutput(uint8_t byte) {
-    StandardIo& out = run_.platform.stdio;
+    StandardIo& out = stdio_;
     if (byte == lineEndByte) {
         const uint8_t lineEnd[2] = {13, 10};
         out.writeOutput(lineEnd, 2);
@@ -217,7 +223,7 @@ void Console::toDisplay(uint8_t byte) {
 void Console::controlByte(uint8_t byte) {
     ConsoleState& s = state_;
     switch (byte) {
-        case 7: run_.platform.stdio.directOutput(7); break;
+        case 7: stdio_.directOutput(7); break;
         case 9:
             do showCharacter(' ');
             while (s.cursorColumn % 8 != 1);
@@ -266,9 +272,9 @@ void Console::lineEnd() {
 }
 
 void Console::scrollWindow() {
-    run_.platform.video.scrollUp(1, fillAttribute(), static_cast<uint8_t>(state_.windowTop - 1), 0,
-                                 static_cast<uint8_t>(state_.windowBottom - 1),
-                                 static_cast<uint8_t>(state_.width - 1));
+    video_.scrollUp(1, fillAttribute(), static_cast<uint8_t>(state_.windowTop - 1), 0,
+                    static_cast<uint8_t>(state_.windowBottom - 1),
+                    static_cast<uint8_t>(state_.width - 1));
 }
 
 // Line ends and cursor moves go through the BIOS.
@@ -276,8 +282,8 @@ void Console::moveCursor(uint8_t row, uint8_t column) {
     state_.cursorRow = row;
     state_.cursorColumn = column;
     const uint8_t shown = column > state_.width ? state_.width : column;
-    run_.platform.video.setCursorPosition(state_.page, static_cast<uint8_t>(row - 1),
-                                          static_cast<uint8_t>(shown - 1));
+    video_.setCursorPosition(state_.page, static_cast<uint8_t>(row - 1),
+                             static_cast<uint8_t>(shown - 1));
 }
 
 // While the cursor is hidden the BIOS record is written directly; a pending
@@ -285,8 +291,8 @@ void Console::moveCursor(uint8_t row, uint8_t column) {
 // starts the next row rather than leaving an empty one.
 void Console::syncBiosCursor() {
     const uint8_t shown = state_.cursorColumn > state_.width ? state_.width : state_.cursorColumn;
-    run_.platform.video.setBiosCursor(state_.page, static_cast<uint8_t>(state_.cursorRow - 1),
-                                      static_cast<uint8_t>(shown - 1));
+    video_.setBiosCursor(state_.page, static_cast<uint8_t>(state_.cursorRow - 1),
+                         static_cast<uint8_t>(shown - 1));
 }
 
 void Console::stepBack() {
@@ -343,9 +349,9 @@ void Console::showLine(const Text& text) {
 
 void Console::clearScreen() {
     prepareDisplay();
-    run_.platform.video.scrollUp(0, fillAttribute(), static_cast<uint8_t>(state_.windowTop - 1), 0,
-                                 static_cast<uint8_t>(state_.windowBottom - 1),
-                                 static_cast<uint8_t>(state_.width - 1));
+    video_.scrollUp(0, fillAttribute(), static_cast<uint8_t>(state_.windowTop - 1), 0,
+                    static_cast<uint8_t>(state_.windowBottom - 1),
+                    static_cast<uint8_t>(state_.width - 1));
     state_.cursorDrawn = false;  // whatever the console drew is gone with the window
     drawFunctionKeyRow();
     moveCursor(state_.windowTop, 1);
@@ -353,11 +359,10 @@ void Console::clearScreen() {
 
 void Console::drawFunctionKeyRow() {
     prepareDisplay();
-    Video& video = run_.platform.video;
     const uint8_t row = state_.rows;
     if (state_.cursorDrawn && state_.drawnRow == row) eraseOwnCursor();
-    video.setCursorPosition(state_.page, static_cast<uint8_t>(row - 1), 0);
-    video.writeCharAttr(state_.page, ' ', state_.blankAttribute, state_.width);
+    video_.setCursorPosition(state_.page, static_cast<uint8_t>(row - 1), 0);
+    video_.writeCharAttr(state_.page, ' ', state_.blankAttribute, state_.width);
     if (state_.barShown) {
         const uint8_t fields = static_cast<uint8_t>(state_.width / 8);
         for (uint8_t n = 1; n <= fields; ++n) {
@@ -371,8 +376,8 @@ void Console::drawFunctionKeyRow() {
         }
     }
     const uint8_t column = state_.cursorColumn > state_.width ? state_.width : state_.cursorColumn;
-    video.setCursorPosition(state_.page, static_cast<uint8_t>(state_.cursorRow - 1),
-                            static_cast<uint8_t>(column - 1));
+    video_.setCursorPosition(state_.page, static_cast<uint8_t>(state_.cursorRow - 1),
+                             static_cast<uint8_t>(column - 1));
 }
 
 // ---- cells ----------------------------------------------------------------
@@ -382,22 +387,20 @@ void Console::putCell(uint8_t row, uint8_t column, uint8_t character) {
         storeRun(row, column, &character, 1);
         return;
     }
-    Video& video = run_.platform.video;
-    video.setCursorPosition(state_.page, static_cast<uint8_t>(row - 1),
-                            static_cast<uint8_t>(column - 1));
-    video.writeCharAttr(state_.page, character, state_.textAttribute, 1);
+    video_.setCursorPosition(state_.page, static_cast<uint8_t>(row - 1),
+                             static_cast<uint8_t>(column - 1));
+    video_.writeCharAttr(state_.page, character, state_.textAttribute, 1);
 }
 
 // One pass into display memory. On a CGA each cell waits for a horizontal
 // retrace; once a vertical retrace is seen there is time for all the rest.
 void Console::storeRun(uint8_t row, uint8_t column, const uint8_t* bytes, uint8_t count) {
-    Video& video = run_.platform.video;
     uint16_t offset =
         static_cast<uint16_t>(state_.pageOffset + 2 * ((row - 1) * state_.width + (column - 1)));
     bool atOnce = !state_.cga;
     for (uint8_t i = 0; i < count; ++i) {
         if (!atOnce) atOnce = waitForRetrace();
-        video.storeCell(offset, bytes[i], state_.textAttribute);
+        video_.storeCell(offset, bytes[i], state_.textAttribute);
         offset = static_cast<uint16_t>(offset + 2);
     }
 }
@@ -405,17 +408,16 @@ void Console::storeRun(uint8_t row, uint8_t column, const uint8_t* bytes, uint8_
 // Waits while a retrace is under way, then until the next one begins.
 // Returns true as soon as a vertical retrace is seen.
 bool Console::waitForRetrace() {
-    Video& video = run_.platform.video;
     uint16_t n = retraceReadLimit;
     for (; n; --n) {
-        const uint8_t status = video.retraceStatus();
-        if (status & 0x08) return true;
-        if (!(status & 0x01)) break;
+        const uint8_t status = video_.retraceStatus();
+        if (status & retrace::vertical) return true;
+        if (!(status & retrace::horizontal)) break;
     }
     for (n = retraceReadLimit; n; --n) {
-        const uint8_t status = video.retraceStatus();
-        if (status & 0x08) return true;
-        if (status & 0x01) return false;
+        const uint8_t status = video_.retraceStatus();
+        if (status & retrace::vertical) return true;
+        if (status & retrace::horizontal) return false;
     }
     return false;
 }
@@ -428,11 +430,10 @@ uint8_t Console::fillAttribute() const {
 
 void Console::showCursor(bool insertShape) {
     prepareDisplay();
-    Video& video = run_.platform.video;
     ConsoleState& s = state_;
     const uint8_t column = s.cursorColumn > s.width ? s.width : s.cursorColumn;
-    video.setCursorPosition(s.page, static_cast<uint8_t>(s.cursorRow - 1),
-                            static_cast<uint8_t>(column - 1));
+    video_.setCursorPosition(s.page, static_cast<uint8_t>(s.cursorRow - 1),
+                             static_cast<uint8_t>(column - 1));
     if (s.graphics) {
         // No hardware cursor in a graphics mode: an underline or a lower
         // half block, drawn with the BIOS's XOR so that drawing it again
@@ -441,12 +442,12 @@ void Console::showCursor(bool insertShape) {
         s.drawnRow = s.cursorRow;
         s.drawnColumn = column;
         s.drawnGlyph = insertShape ? 220 : '_';
-        video.writeCharAttr(s.page, s.drawnGlyph, static_cast<uint8_t>(0x80 | s.textAttribute), 1);
+        video_.writeCharAttr(s.page, s.drawnGlyph, static_cast<uint8_t>(0x80 | s.textAttribute), 1);
         s.cursorDrawn = true;
     } else {
-        video.setCursorShape(insertShape ? s.insertShape : s.normalShape);
+        video_.setCursorShape(insertShape ? s.insertShape : s.normalShape);
     }
-    video.present();
+    video_.present();
 }
 
 void Console::hideCursor() {
@@ -454,17 +455,16 @@ void Console::hideCursor() {
         eraseOwnCursor();
     } else {
         prepareDisplay();
-        run_.platform.video.setCursorShape(hiddenShape);
+        video_.setCursorShape(hiddenShape);
     }
 }
 
 void Console::eraseOwnCursor() {
     if (!state_.cursorDrawn) return;
-    Video& video = run_.platform.video;
-    video.setCursorPosition(state_.page, static_cast<uint8_t>(state_.drawnRow - 1),
-                            static_cast<uint8_t>(state_.drawnColumn - 1));
-    video.writeCharAttr(state_.page, state_.drawnGlyph,
-                        static_cast<uint8_t>(0x80 | state_.textAttribute), 1);
+    video_.setCursorPosition(state_.page, static_cast<uint8_t>(state_.drawnRow - 1),
+                             static_cast<uint8_t>(state_.drawnColumn - 1));
+    video_.writeCharAttr(state_.page, state_.drawnGlyph,
+                         static_cast<uint8_t>(0x80 | state_.textAttribute), 1);
     state_.cursorDrawn = false;
     syncBiosCursor();
 }

@@ -1,21 +1,16 @@
 #pragma once
-// Screen output: the console's display, cursor and redirection.
-//
-// Relies on the platform's video operations: get mode, font rows, cursor,
-// adapter kind, set mode, scroll a row range up (0 clears), set cursor
-// position and shape, write char/attribute (09h), select page, page offset,
-// store a cell, the BIOS cursor record, the retrace status and present; and
-// on standard output by handle (write, device information, direct console
-// output). Rows and columns here count from 1; the platform's from 0.
+// Screen output: the console's display, cursor and redirection. Rows and
+// columns here count from 1; the platform's from 0.
 
 #include <cstdint>
 #include <string_view>
 
+#include "platform/process.h"
+#include "platform/standard_io.h"
+#include "platform/video.h"
 #include "text.h"
 
 namespace kestrin {
-
-class Run;
 
 struct ConsoleState {
     uint8_t cursorRow = 1;     // counted from 1
@@ -67,7 +62,12 @@ struct CursorPosition {
 // Only the console writes its state: everyone else asks it to act.
 class Console {
 public:
-    constexpr explicit Console(Run& run) : run_(run) {}
+    // The vectors are those the console takes over for its run (the timer
+    // tick and the two spare vectors it keeps the keyboard and timer in).
+    constexpr Console(Video& video, StandardIo& stdio, Process& process)
+        : video_(video), stdio_(stdio), process_(process) {}
+    Console(const Console&) = delete;
+    Console& operator=(const Console&) = delete;
 
     // Used by the launcher.
     void clearScreen();
@@ -129,7 +129,9 @@ private:
     void eraseOwnCursor();
     uint8_t fillAttribute() const;
 
-    Run& run_;
+    Video& video_;
+    StandardIo& stdio_;
+    Process& process_;
     ConsoleState state_{};
 };
 

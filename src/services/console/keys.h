@@ -8,6 +8,8 @@
 #include <array>
 #include <cstdint>
 
+#include "platform/bios_keys.h"
+
 namespace kestrin {
 
 // One verb per thing a key can do in the line editor.
@@ -94,34 +96,38 @@ struct ScanRange {
 };
 
 // clang-format off
-alignas(ScanRange) inline constexpr std::array<ScanRange, 26> scanCodeActions = {{
-    {0x47, 0x47, KeyAction::home},
-    {0x4F, 0x4F, KeyAction::end},
-    {0x4B, 0x4B, KeyAction::left},
-    {0x4D, 0x4D, KeyAction::right},
-    {0x73, 0x73, KeyAction::wordLeft},    // Ctrl-Left
-    {0x74, 0x74, KeyAction::wordRight},   // Ctrl-Right
-    {0x75, 0x75, KeyAction::cut},         // Ctrl-End
-    {0x52, 0x52, KeyAction::toggleInsert},  // Ins
-    {0x53, 0x53, KeyAction::deleteChar},  // Del
-    {0x3B, 0x44, KeyAction::nothing},     // F1 to F10
-    {0x85, 0x86, KeyAction::nothing},     // F11, F12
-    {0x48, 0x48, KeyAction::beep},        // Up
-    {0x50, 0x50, KeyAction::beep},        // Down
-    {0x76, 0x77, KeyAction::beep},        // Ctrl-PgDn, Ctrl-Home
-    {0x03, 0x03, KeyAction::beep},        // Ctrl-2
-    {0x0F, 0x0F, KeyAction::beep},        // Shift-Tab
-    {0x49, 0x49, KeyAction::beep},        // PgUp
-    {0x51, 0x51, KeyAction::beep},        // PgDn
-    {0x72, 0x72, KeyAction::beep},        // Ctrl-PrtSc
-    {0x84, 0x84, KeyAction::beep},        // Ctrl-PgUp
-    {0x10, 0x19, KeyAction::beep},        // Alt with Q to P
-    {0x1E, 0x26, KeyAction::beep},        // Alt with A to L
-    {0x2C, 0x32, KeyAction::beep},        // Alt with Z to M
-    {0x54, 0x71, KeyAction::beep},        // F1 to F10 with Shift, Ctrl or Alt
-    {0x78, 0x83, KeyAction::beep},        // Alt-1 to Alt-0, Alt-minus, Alt-equals
-    {0x87, 0x8C, KeyAction::beep},        // F11 and F12 with Shift, Ctrl or Alt
-}};
+alignas(ScanRange) inline constexpr std::array<ScanRange, 26> scanCodeActions = [] {
+    using namespace bios::scan;
+    using bios::usScanCode;
+    return std::array<ScanRange, 26>{{
+        {home, home, KeyAction::home},
+        {end, end, KeyAction::end},
+        {left, left, KeyAction::left},
+        {right, right, KeyAction::right},
+        {ctrlLeft, ctrlLeft, KeyAction::wordLeft},
+        {ctrlRight, ctrlRight, KeyAction::wordRight},
+        {ctrlEnd, ctrlEnd, KeyAction::cut},
+        {insert, insert, KeyAction::toggleInsert},
+        {del, del, KeyAction::deleteChar},
+        {f1, f10, KeyAction::nothing},
+        {f11, f12, KeyAction::nothing},
+        {up, up, KeyAction::beep},
+        {down, down, KeyAction::beep},
+        {ctrlPageDown, ctrlHome, KeyAction::beep},
+        {ctrl2, ctrl2, KeyAction::beep},
+        {tab, tab, KeyAction::beep},                              // Shift-Tab
+        {pageUp, pageUp, KeyAction::beep},
+        {pageDown, pageDown, KeyAction::beep},
+        {ctrlPrtSc, ctrlPrtSc, KeyAction::beep},
+        {ctrlPageUp, ctrlPageUp, KeyAction::beep},
+        {usScanCode('q'), usScanCode('p'), KeyAction::beep},      // Alt with Q to P
+        {usScanCode('a'), usScanCode('l'), KeyAction::beep},      // Alt with A to L
+        {usScanCode('z'), usScanCode('m'), KeyAction::beep},      // Alt with Z to M
+        {shiftF1, altF10, KeyAction::beep},                       // F1 to F10 with Shift, Ctrl or Alt
+        {alt1, altEquals, KeyAction::beep},                       // Alt-1 to Alt-0, Alt-minus, Alt-equals
+        {shiftF11, altF12, KeyAction::beep},                      // F11 and F12 with Shift, Ctrl or Alt
+    }};
+}();
 // clang-format on
 
 // Whether an action switches insert mode off before it acts.
@@ -166,9 +172,9 @@ constexpr Key keyboardKey(uint16_t code, bool enhanced) {
     return characterKey(character, enhanced ? KeySource::enhancedKeyboard : KeySource::keyboard);
 }
 
-static_assert(keyboardKey(0x4B00, false).action == KeyAction::left);
-static_assert(keyboardKey(0x4BE0, true).action == KeyAction::left);
-static_assert(keyboardKey(0x0300, false).action == KeyAction::beep);  // Ctrl-2, not a break
+static_assert(keyboardKey(bios::keyWord(bios::scan::left, 0), false).action == KeyAction::left);
+static_assert(keyboardKey(bios::keyWord(bios::scan::left, 0xE0), true).action == KeyAction::left);
+static_assert(keyboardKey(bios::ctrl2, false).action == KeyAction::beep);  // not a break
 static_assert(characterKey(0, KeySource::redirected).character == 254);
 static_assert(characterKey(253, KeySource::keyboard).action == KeyAction::drop);
 

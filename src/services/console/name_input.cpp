@@ -3,8 +3,6 @@
 #include <array>
 #include <new>
 
-#include "services/run.h"
-
 namespace kestrin {
 
 namespace {
@@ -39,50 +37,47 @@ ScannedItem scanTextItem(const uint8_t* line, uint8_t length) {
 }
 
 Text NameInput::promptForText(const Text& prompt) {
-    Console& console = run_.console;
     for (;;) {
-        console.putText(prompt);
-        console.putChar('?');
-        console.putChar(' ');
+        console_.putText(prompt);
+        console_.putChar('?');
+        console_.putChar(' ');
         editLine();
-        console.putChar(13);
+        console_.putChar(13);
         // The line end went to standard output; the display's cursor must
         // still leave the row of the echoed entry.
-        if (console.outputRedirected() && !console.inputRedirected()) console.displayLineEnd();
+        if (console_.outputRedirected() && !console_.inputRedirected()) console_.displayLineEnd();
         const ScannedItem scanned = scanTextItem(editor_.line, editor_.length);
         if (scanned.stop == editor_.length) return scanned.item;
-        console.putChar(13);
-        for (const char* p = "Redo from start"; *p; ++p) console.putChar(static_cast<uint8_t>(*p));
-        console.putChar(13);
+        console_.putChar(13);
+        for (const char* p = "Redo from start"; *p; ++p) console_.putChar(static_cast<uint8_t>(*p));
+        console_.putChar(13);
     }
 }
 
 bool NameInput::keyboardEnhanced() {
-    Keyboard& keyboard = run_.platform.keyboard;
-    const uint8_t model = keyboard.machineModel();
-    return (keyboard.keyboardStatusByte() & 0x10) != 0 && (model <= 0xFC || model == 0xFE);
+    const uint8_t model = keyboard_.machineModel();
+    return (keyboard_.keyboardStatusByte() & 0x10) != 0 && (model <= 0xFC || model == 0xFE);
 }
 
 Key NameInput::readKey() {
-    if (run_.console.inputRedirected()) {
+    if (console_.inputRedirected()) {
         uint8_t byte = 0;
-        const DosResult r = run_.platform.stdio.readInputByte(byte);
+        const DosResult r = stdio_.readInputByte(byte);
         if (!r.ok() || r.value == 0) {
             moveToEndOfLine();
-            run_.console.endEditing();
-            run_.lifecycle.raiseFailure(failure::inputPastEndOfFile);
+            console_.endEditing();
+            lifecycle_.raiseFailure(failure::inputPastEndOfFile);
         }
         return keys::characterKey(byte, KeySource::redirected);
     }
-    Keyboard& keyboard = run_.platform.keyboard;
-    if (!keyboard.keyWaiting(enhanced_)) {
-        run_.console.showCursor(editor_.insertMode);
+    if (!keyboard_.keyWaiting(enhanced_)) {
+        console_.showCursor(editor_.insertMode);
         // present() between polls: a display that is not memory-mapped
         // redraws there after a resize (nothing on a PC).
-        while (!keyboard.keyWaiting(enhanced_)) run_.platform.video.present();
-        run_.console.hideCursor();
+        while (!keyboard_.keyWaiting(enhanced_)) video_.present();
+        console_.hideCursor();
     }
-    return keys::keyboardKey(keyboard.readKey(enhanced_), enhanced_);
+    return keys::keyboardKey(keyboard_.readKey(enhanced_), enhanced_);
 }
 
 namespace {
@@ -111,8 +106,8 @@ struct NameInput::Actions {
     static void endEntry(NameInput& n, LineChange&, uint8_t) { n.finishEntry(); }
     [[noreturn]] static void breakEntry(NameInput& n, LineChange&, uint8_t) {
         n.moveToEndOfLine();
-        n.run_.console.endEditing();
-        n.run_.lifecycle.breakProgram();
+        n.console_.endEditing();
+        n.lifecycle_.breakProgram();
     }
     // The change is built in place: an assignment would go through a copy.
     template <LineChange (LineEditor::*op)()>
@@ -128,9 +123,7 @@ struct NameInput::Actions {
     static void toggleInsert(NameInput& n, LineChange&, uint8_t) {
         n.editor_.insertMode = !n.editor_.insertMode;
     }
-    static void toggleBar(NameInput& n, LineChange&, uint8_t) {
-        n.run_.console.toggleFunctionKeyBar();
-    }
+    static void toggleBar(NameInput& n, LineChange&, uint8_t) { n.console_.toggleFunctionKeyBar(); }
     static void beep(NameInput& n, LineChange&, uint8_t) { n.beep(); }
     static void nothing(NameInput&, LineChange&, uint8_t) {}
 
@@ -172,15 +165,14 @@ alignas(ActionTable) constexpr ActionTable NameInput::Actions::table = [] {
 
 void NameInput::editLine() {
     static_assert(Actions::table.complete, "every key action needs a handler");
-    Console& console = run_.console;
     editor_.start();
-    console.beginEditing();
-    enhanced_ = console.inputRedirected() ? false : keyboardEnhanced();
+    console_.beginEditing();
+    enhanced_ = console_.inputRedirected() ? false : keyboardEnhanced();
     shownAt_ = 0;
     keepCursorInRow();  // "? " may have ended in the last column
     for (;;) {
-        if (editor_.pendingCount > 0 && !console.inputRedirected() &&
-            !run_.platform.keyboard.keyWaiting(enhanced_))
+        if (editor_.pendingCount > 0 && !console_.inputRedirected() &&
+            !keyboard_.keyWaiting(enhanced_))
             place(editor_.placePending());
         const Key key = readKey();
         // A typed character joins the group, and a dropped key is as if none
@@ -203,17 +195,16 @@ void NameInput::editLine() {
 // gets the whole line, and the line end that follows is made from where the
 // cursor stood when Enter was pressed.
 void NameInput::finishEntry() {
-    Console& console = run_.console;
-    const CursorPosition enterPressed = console.cursor();
+    const CursorPosition enterPressed = console_.cursor();
     moveToEndOfLine();
-    console.endEditing();
-    if (console.outputRedirected())
-        for (unsigned i = 0; i < editor_.length; ++i) console.putChar(editor_.line[i]);
-    console.putCursorBack(enterPressed);
+    console_.endEditing();
+    if (console_.outputRedirected())
+        for (unsigned i = 0; i < editor_.length; ++i) console_.putChar(editor_.line[i]);
+    console_.putCursorBack(enterPressed);
 }
 
 void NameInput::beep() {
-    run_.platform.stdio.directOutput(7);
+    stdio_.directOutput(7);
 }
 
 void NameInput::place(const LineChange& change) {
@@ -224,7 +215,7 @@ void NameInput::place(const LineChange& change) {
 }
 
 bool NameInput::displayFollows() const {
-    return !(run_.console.inputRedirected() && run_.console.outputRedirected());
+    return !(console_.inputRedirected() && console_.outputRedirected());
 }
 
 // Back to the first changed place, the rest of the line shown again, blanks
@@ -243,11 +234,11 @@ void NameInput::showChange(const LineChange& change) {
 // cursor again (a blank past the end of the line).
 void NameInput::moveDisplayTo(uint8_t index) {
     while (shownAt_ > index) {
-        run_.console.stepBack();
+        console_.stepBack();
         --shownAt_;
     }
     while (shownAt_ < index) {
-        run_.console.putChar(shownAt_ < editor_.length ? editor_.line[shownAt_] : ' ');
+        console_.putChar(shownAt_ < editor_.length ? editor_.line[shownAt_] : ' ');
         ++shownAt_;
     }
 }
@@ -255,9 +246,9 @@ void NameInput::moveDisplayTo(uint8_t index) {
 // The typing cursor never stays beyond the last column: the character under
 // it is shown at column 1 of the next row and the cursor steps back onto it.
 void NameInput::keepCursorInRow() {
-    if (!displayFollows() || !run_.console.wrapPending()) return;
-    run_.console.putChar(shownAt_ < editor_.length ? editor_.line[shownAt_] : ' ');
-    run_.console.stepBack();
+    if (!displayFollows() || !console_.wrapPending()) return;
+    console_.putChar(shownAt_ < editor_.length ? editor_.line[shownAt_] : ' ');
+    console_.stepBack();
 }
 
 void NameInput::moveToEndOfLine() {

@@ -1,22 +1,18 @@
 #pragma once
 // Name input: the prompt, key reading, the line editor and the item scanner.
-//
-// Relies on the console's putChar, putText, the visible cursor and the
-// operations it offers the line editor (editing on and off, a step back, a
-// line end on the display, the cursor put back, the function-key bar, the
-// redirection flags), on the keyboard's key-waiting test, key
-// read and enhanced-keyboard bytes, on one-byte reads of standard input, and
-// on direct console output for the beep.
 
 #include <cstdint>
 
+#include "platform/keyboard.h"
+#include "platform/standard_io.h"
+#include "platform/video.h"
+#include "services/console/console.h"
 #include "services/console/keys.h"
 #include "services/console/line_editor.h"
+#include "services/lifecycle/lifecycle.h"
 #include "text.h"
 
 namespace kestrin {
-
-class Run;
 
 // The item taken from a typed line, and where the scan stopped: the entry is
 // accepted only when that is the end of the line.
@@ -29,7 +25,17 @@ ScannedItem scanTextItem(const uint8_t* line, uint8_t length);
 
 class NameInput {
 public:
-    constexpr explicit NameInput(Run& run) : run_(run) {}
+    // Standard input when it is redirected; the lifecycle for an end of
+    // that input and for a break; the video to present while a key is awaited.
+    constexpr NameInput(Console& console, Lifecycle& lifecycle, Keyboard& keyboard,
+                        StandardIo& stdio, Video& video)
+        : console_(console),
+          lifecycle_(lifecycle),
+          keyboard_(keyboard),
+          stdio_(stdio),
+          video_(video) {}
+    NameInput(const NameInput&) = delete;
+    NameInput& operator=(const NameInput&) = delete;
 
     Text promptForText(const Text& prompt);
 
@@ -53,7 +59,11 @@ private:
     void moveToEndOfLine();
     void finishEntry();
 
-    Run& run_;
+    Console& console_;
+    Lifecycle& lifecycle_;
+    Keyboard& keyboard_;
+    StandardIo& stdio_;
+    Video& video_;
     LineEditor editor_{};
     bool enhanced_ = false;
     uint8_t shownAt_ = 0;  // the line index the display's cursor stands on

@@ -1,6 +1,6 @@
 #include "services/files/file_channels.h"
 
-#include "services/run.h"
+#include "services/lifecycle/lifecycle.h"
 
 namespace kestrin {
 
@@ -29,15 +29,10 @@ void clearChannel(FileChannel& c) {
     c.mode = FileMode::Output;
     c.handle = 0;
     c.device = device::disk;
-    c.width = 0;
     c.flags = 0;
     c.recordLength = 0;
-    c.transferCount = 0;
-    c.nextRecordIndex = 0;
     c.bufferPosition = 0;
-    c.column = 0;
     for (uint8_t& b : c.buffer) b = 0;
-    for (char& b : c.qualifiedName) b = 0;
 }
 
 }  // namespace
@@ -83,138 +78,95 @@ void FileChannels::release(std::size_t slot) {
 
 // ---- openFile -------------------------------------------------------------
 
+// The launcher's arguments are fixed (channel 1, config.qdr as a record file
+// of 204 bytes, the drop file for output, one channel open at a time): only
+// what a name can bring about is checked.
 void FileChannels::openFile(const Text& name, uint16_t channelNumber, int16_t recordLength,
                             uint16_t modeWord) {
-    Lifecycle& lifecycle = run_.lifecycle;
-    if (name.empty()) lifecycle.raiseFailure(failure::badFileNameOrNumber);
-
     const int8_t dev = deviceOfName(name);
-    QualifiedName qualified;
-    // Name failures come before any check of the channel.
-    if (dev == device::disk) qualifyFileName(run_, name, qualified);
-
-    if (channelNumber == 0 || channelNumber > 255)
-        lifecycle.raiseFailure(failure::badFileNameOrNumber);
-    if (findSlot(channelNumber) != tableSize) lifecycle.raiseFailure(failure::fileAlreadyOpen);
-    if (recordLength == 0 || (recordLength < 0 && recordLength != -1))
-        lifecycle.raiseFailure(failure::illegalFunctionCall);
-
-    const uint8_t modeByte = static_cast<uint8_t>(modeWord & 0xFF);
-    if (modeByte != static_cast<uint8_t>(FileMode::Output) &&
-        modeByte != static_cast<uint8_t>(FileMode::Record))
-        lifecycle.raiseFailure(failure::badFileMode);
-    const FileMode mode = static_cast<FileMode>(modeByte);
-
+    const FileMode mode = static_cast<FileMode>(static_cast<uint8_t>(modeWord));
     if (dev != device::disk) {
-        openDevice(dev, channelNumber, modeByte);
-        selected_ = 0;
+        openDevice(dev, channelNumber);
         return;
     }
 
+    QualifiedName qualified;
+    if (const FailureCode code = FileFailures::ofName(applyNameRules(name, files_, qualified)))
+        lifecycle_.raiseFailure(code);
     uint16_t length = static_cast<uint16_t>(recordLength);
     if (recordLength == -1)
         length = mode == FileMode::Record ? defaultRecordLength : defaultOutputLength;
 
-    if (mode == FileMode::Output) {
-        for (const Slot& s : slots_) {
-            if (s.number == 0 || s.channel.device != device::disk) continue;
-            bool same = true;
-            for (std::size_t i = 0; i <= QualifiedName::limit; ++i) {
-                if (s.channel.qualifiedName[i] != qualified.bytes[i]) {
-                    same = false;
-                    break;
-                }
-                if (qualified.bytes[i] == 0) break;
-            }
-            if (same) lifecycle.raiseFailure(failure::fileAlreadyOpen);
-        }
-    }
-
     const uint16_t handle = openDiskFile(qualified, mode);
 
-    // The table is the program's only memory for channels, and a buffer
-    // longer than a slot's would not fit either.
-    const std::size_t slot =
-        length > FileChannel::bufferCapacity ? tableSize : takeSlot(channelNumber);
+    // The table is the program's only memory for channels.
+    const std::size_t slot = takeSlot(channelNumber);
     if (slot == tableSize) {
         closeForGood(handle, CloseFailure::Ignored);  // keep no handle that no channel holds
-        lifecycle.raiseFailure(failure::outOfMemory);
+        lifecycle_.raiseFailure(failure::outOfMemory);
     }
     FileChannel& ch = slots_[slot].channel;
     ch.mode = mode;
     ch.handle = handle;
     ch.device = device::disk;
-    ch.width = 255;
     ch.recordLength = length;
-    for (std::size_t i = 0; i <= qualified.length; ++i) ch.qualifiedName[i] = qualified.bytes[i];
     if (mode == FileMode::Output) ch.flags = FileChannel::truncatePending;
-    selected_ = 0;
 }
 
-void FileChannels::openDevice(int8_t dev, uint16_t channelNumber, uint8_t modeByte) {
-    Lifecycle& lifecycle = run_.lifecycle;
+// A device name comes only from the command tail, in the drop file's name.
+void FileChannels::openDevice(int8_t dev, uint16_t channelNumber) {
     switch (dev) {
         case device::keyboard:
             // The keyboard can only be read.
-            lifecycle.raiseFailure(failure::badFileMode);
+            lifecycle_.raiseFailure(failure::badFileMode);
         case device::com1:
         case device::com2:
         case device::lpt1:
         case device::lpt2:
         case device::lpt3:
             // Neither takes a file name as its settings.
-            lifecycle.raiseFailure(failure::badFileName);
-        case device::pipe: lifecycle.raiseFailure(failure::deviceUnavailable);
+            lifecycle_.raiseFailure(failure::badFileName);
+        case device::pipe: lifecycle_.raiseFailure(failure::deviceUnavailable);
         default: break;
     }
-    // SCRN and CONS: sequential output only.
-    if (modeByte != static_cast<uint8_t>(FileMode::Output))
-        lifecycle.raiseFailure(failure::badFileMode);
+    // SCRN and CONS: sequential output.
     const std::size_t slot = takeSlot(channelNumber);
-    if (slot == tableSize) lifecycle.raiseFailure(failure::outOfMemory);
+    if (slot == tableSize) lifecycle_.raiseFailure(failure::outOfMemory);
     FileChannel& ch = slots_[slot].channel;
     ch.mode = FileMode::Output;
     ch.device = dev;
-    ch.width = dev == device::screen ? run_.console.width() : 255;
-    ch.flags = FileChannel::characterDevice;
     ch.recordLength = defaultOutputLength;
 }
 
 // Open attempt, create-close-open when the file is missing, and the access
 // lowering for a read-only record file. Returns the handle.
 uint16_t FileChannels::openDiskFile(const QualifiedName& name, FileMode mode) {
-    FileSystem& fs = run_.platform.files;
-    Lifecycle& lifecycle = run_.lifecycle;
     uint8_t access = mode == FileMode::Record ? access_readWrite : access_write;
 
     // No outside signal may end the process between the drop file's
     // truncation and its completion; closeAll lets them through again.
-    if (mode == FileMode::Output) run_.platform.process.holdInterruptions(true);
+    if (mode == FileMode::Output) process_.holdInterruptions(true);
 
     for (;;) {
-        DosResult r = fs.openHandle(name.bytes, access);
-        if (!r.ok() && !r.critical && r.error == dosError::pathNotFound)
-            lifecycle.raiseFailure(failure::pathNotFound);
+        DosResult r = files_.openHandle(name.bytes, access);
+        OpenStep step = OpenStep::Open;
         if (!r.ok() && !r.critical && r.error == dosError::fileNotFound) {
-            const DosResult created = fs.createFile(name.bytes, 0);
-            if (created.critical) fileFailure::raiseCritical(run_, created.criticalError);
+            const DosResult created = files_.createFile(name.bytes, 0);
             if (!created.ok())
-                lifecycle.raiseFailure(fileFailure::ofOpen(run_, created.error, true, mode));
+                lifecycle_.raiseFailure(failures_.ofOpen(created, OpenStep::Create, mode));
             if (const FailureCode code = closeForGood(created.value, CloseFailure::Chosen))
-                lifecycle.raiseFailure(code);
-            r = fs.openHandle(name.bytes, access);
+                lifecycle_.raiseFailure(code);
+            r = files_.openHandle(name.bytes, access);
+            step = OpenStep::Reopen;
         }
         if (r.ok()) return r.value;
-        if (r.critical) fileFailure::raiseCritical(run_, r.criticalError);
-        if (r.error == dosError::accessDenied) {
-            if (mode == FileMode::Record && access != access_read) {
-                --access;  // read and write, then write only, then read only
-                continue;
-            }
-            fileFailure::raiseAccess(run_);
+        // Read and write, then write only, then read only.
+        if (!r.critical && r.error == dosError::accessDenied && mode == FileMode::Record &&
+            access != access_read) {
+            --access;
+            continue;
         }
-        // File and path not found of a first attempt were taken above.
-        lifecycle.raiseFailure(fileFailure::ofOpen(run_, r.error, false, mode));
+        lifecycle_.raiseFailure(failures_.ofOpen(r, step, mode));
     }
 }
 
@@ -222,30 +174,14 @@ uint16_t FileChannels::openDiskFile(const QualifiedName& name, FileMode mode) {
 
 void FileChannels::readRecord(uint16_t channelNumber, int32_t recordNumber, uint8_t* destination,
                               uint16_t length) {
-    Lifecycle& lifecycle = run_.lifecycle;
-    FileSystem& fs = run_.platform.files;
-    if (recordNumber <= 0) lifecycle.raiseFailure(failure::badRecordNumber);
-    const std::size_t slot = findSlot(channelNumber);
-    if (slot == tableSize) lifecycle.raiseFailure(failure::badFileNameOrNumber);
-    FileChannel& ch = slots_[slot].channel;
-    if (ch.mode != FileMode::Record) lifecycle.raiseFailure(failure::badFileMode);
-    if (length > ch.recordLength) lifecycle.raiseFailure(failure::badRecordLength);
+    FileChannel& ch = slots_[findSlot(channelNumber)].channel;
+    const uint32_t offset = static_cast<uint32_t>(recordNumber - 1) * ch.recordLength;
 
-    const uint32_t index = static_cast<uint32_t>(recordNumber) - 1;
-    ch.nextRecordIndex = index;
-    uint32_t offset = 0;
-    if (__builtin_mul_overflow(index, static_cast<uint32_t>(ch.recordLength), &offset))
-        lifecycle.raiseFailure(failure::badRecordNumber);
+    const DosResult moved = files_.seekAbsolute(ch.handle, offset);
+    if (!moved.ok()) lifecycle_.raiseFailure(failures_.ofSeek(moved));
 
-    const DosResult moved = fs.seekAbsolute(ch.handle, offset);
-    if (moved.critical) fileFailure::raiseCritical(run_, moved.criticalError);
-    if (!moved.ok()) lifecycle.raiseFailure(failure::badRecordNumber);
-
-    const DosResult read = fs.readHandle(ch.handle, destination, length);
-    if (!read.ok()) lifecycle.raiseFailure(fileFailure::of(run_, read));
-
-    if (ch.nextRecordIndex >= 0x7FFFFFFFu) lifecycle.raiseFailure(failure::badRecordNumber);
-    ++ch.nextRecordIndex;
+    const DosResult read = files_.readHandle(ch.handle, destination, length);
+    if (!read.ok()) lifecycle_.raiseFailure(failures_.of(read));
 
     // Past the end of the file the record reads as zero bytes.
     const uint16_t got = read.value < length ? read.value : length;
@@ -255,77 +191,54 @@ void FileChannels::readRecord(uint16_t channelNumber, int32_t recordNumber, uint
 // ---- writeLine and the flush ------------------------------------------------
 
 void FileChannels::writeLine(uint16_t channelNumber, const Text& text) {
-    Lifecycle& lifecycle = run_.lifecycle;
-    if (channelNumber == 0 || channelNumber > 255)
-        lifecycle.raiseFailure(failure::badFileNameOrNumber);
     const std::size_t slot = findSlot(channelNumber);
-    if (slot == tableSize) lifecycle.raiseFailure(failure::badFileNameOrNumber);
-    FileChannel& ch = slots_[slot].channel;
-    // Nothing is ever written to a record file.
-    if (ch.mode != FileMode::Output) lifecycle.raiseFailure(failure::badFileMode);
-    selected_ = channelNumber;
-
-    if (ch.device == device::screen) {
-        run_.console.showLine(text);
-        ch.transferCount += static_cast<uint32_t>(text.length()) + 2;
-        ch.column = 0;
-        selected_ = 0;
+    if (slots_[slot].channel.device == device::screen) {
+        console_.showLine(text);
         return;
     }
-    // Every channel that gets here has width 255: no line end is inserted.
+    // No line end is inserted: a file and CONS have no line width.
     for (uint8_t b : text) putByte(slot, b);
     putByte(slot, 13);
     putByte(slot, 10);
-    selected_ = 0;
 }
 
 void FileChannels::putByte(std::size_t slot, uint8_t byte) {
     FileChannel& ch = slots_[slot].channel;
     if (ch.device == device::console) {
-        if (byte != 255) run_.platform.stdio.directOutput(byte);  // 255 would read a key
-        ++ch.transferCount;
-    } else {
-        if (ch.bufferPosition >= ch.recordLength) flushChannel(slot, FlushFrom::WriteLine);
-        ch.buffer[ch.bufferPosition++] = byte;
+        if (byte != 255) stdio_.directOutput(byte);  // 255 would read a key
+        return;
     }
-    if (byte == 13)
-        ch.column = 0;
-    else if (byte >= 32)
-        ++ch.column;
+    if (ch.bufferPosition >= ch.recordLength) flushChannel(slot, FlushFrom::WriteLine);
+    ch.buffer[ch.bufferPosition++] = byte;
 }
 
 void FileChannels::flushChannel(std::size_t slot, FlushFrom from) {
     FileChannel& ch = slots_[slot].channel;
     if (ch.device != device::disk || ch.mode != FileMode::Output) return;
-    FileSystem& fs = run_.platform.files;
 
     auto written = [&](const DosResult& r, uint16_t asked) {
-        if (r.ok() && r.value >= asked) return;
-        if (r.ok()) {
-            // Disk full: the file keeps what was written, the short part included.
-            closeForGood(ch.handle, CloseFailure::Ignored);
-            release(slot);
-            run_.lifecycle.raiseFailure(failure::diskFull);
-        }
         // Chosen first: a write-protected disk is reset before anything else.
-        const FailureCode code = fileFailure::of(run_, r);
-        if (from == FlushFrom::WriteLine) {
+        const FailureCode code = failures_.ofWrite(r, asked);
+        if (!code) return;
+        if (from == FlushFrom::WriteLine && !r.ok()) {
             ch.bufferPosition = 0;  // those bytes are given up; the channel stays open
         } else {
-            // closeAll must come to an end: this channel goes before its failure.
+            // A short count (the disk is full) keeps what was written, the
+            // short part included; and closeAll must come to an end, so a
+            // failing channel goes before its failure.
             closeForGood(ch.handle, CloseFailure::Ignored);
             release(slot);
         }
-        run_.lifecycle.raiseFailure(code);
+        lifecycle_.raiseFailure(code);
     };
 
     if (ch.flags & FileChannel::truncatePending) {
         ch.flags = static_cast<uint8_t>(ch.flags & ~FileChannel::truncatePending);
-        written(fs.writeHandle(ch.handle, ch.buffer, 0), 0);  // cuts the file at position 0
+        written(files_.writeHandle(ch.handle, ch.buffer, 0), 0);  // cuts the file at position 0
     }
     if (ch.bufferPosition > 0) {
         const uint16_t n = ch.bufferPosition;
-        written(fs.writeHandle(ch.handle, ch.buffer, n), n);
+        written(files_.writeHandle(ch.handle, ch.buffer, n), n);
         ch.bufferPosition = 0;
     }
 }
@@ -341,7 +254,7 @@ void FileChannels::closeChannel(std::size_t slot) {
     if (ch.mode == FileMode::Output) flushChannel(slot, FlushFrom::Close);
     const FailureCode code = closeForGood(ch.handle, CloseFailure::Chosen);
     release(slot);
-    if (code) run_.lifecycle.raiseFailure(code);
+    if (code) lifecycle_.raiseFailure(code);
 }
 
 // Closes a handle that is being given up; returns the close's failure, or 0
@@ -351,11 +264,10 @@ void FileChannels::closeChannel(std::size_t slot) {
 // failure is chosen between the two closes, as a write-protected disk must be
 // reset before its handle is touched again.
 FailureCode FileChannels::closeForGood(uint16_t handle, CloseFailure failure) {
-    FileSystem& fs = run_.platform.files;
-    const DosResult closed = fs.closeHandle(handle);
+    const DosResult closed = files_.closeHandle(handle);
     if (closed.ok()) return 0;
-    const FailureCode code = failure == CloseFailure::Chosen ? fileFailure::of(run_, closed) : 0;
-    if (closed.critical) fs.closeHandle(handle);
+    const FailureCode code = failure == CloseFailure::Chosen ? failures_.of(closed) : 0;
+    if (closed.critical) files_.closeHandle(handle);
     return code;
 }
 
@@ -371,8 +283,7 @@ void FileChannels::closeAll() {
         if (first == tableSize) break;
         closeChannel(first);
     }
-    selected_ = 0;
-    run_.platform.process.holdInterruptions(false);
+    process_.holdInterruptions(false);
 }
 
 }  // namespace kestrin

@@ -1,23 +1,21 @@
 #pragma once
 // File access through numbered channels, and the devices a channel can name.
-//
-// Relies on the platform's file services (open 3Dh, create 3Ch, close 3Eh,
-// seek 4200h, read 3Fh, write 40h with a count of 0 to cut, extended error
-// 59h, disk reset 0Dh), on direct console output (06h) for the CONS device,
-// on the console's showLine and width for the SCRN device, and on the DOS
-// version for the extended-error test.
 
 #include <cstddef>
 #include <cstdint>
 
 #include "platform/dos_result.h"
+#include "platform/file_system.h"
+#include "platform/process.h"
+#include "platform/standard_io.h"
+#include "services/console/console.h"
 #include "services/files/file_failures.h"
 #include "services/files/qualify.h"
 #include "text.h"
 
 namespace kestrin {
 
-class Run;
+class Lifecycle;
 
 enum class FileMode : uint8_t { Output = 2, Record = 4 };
 
@@ -43,20 +41,14 @@ int8_t deviceOfName(const Text& name);
 struct FileChannel {
     static constexpr uint16_t bufferCapacity = 512;
     static constexpr uint8_t truncatePending = 0x40;  // flag bit 6
-    static constexpr uint8_t characterDevice = 0x80;  // flag bit 7
 
     FileMode mode = FileMode::Output;
     uint16_t handle = 0;
     int8_t device = device::disk;
-    uint8_t width = 0;  // 255: no line width
     uint8_t flags = 0;
     uint16_t recordLength = 0;
-    uint32_t transferCount = 0;  // bytes sent, character devices only
-    uint32_t nextRecordIndex = 0;
     uint16_t bufferPosition = 0;
-    uint8_t column = 0;
     uint8_t buffer[bufferCapacity] = {};
-    char qualifiedName[QualifiedName::limit + 1] = {};
 };
 
 class FileChannels {
@@ -64,8 +56,24 @@ public:
     // The channels are a small fixed table: the program uses one at a time.
     static constexpr std::size_t tableSize = 4;
 
-    constexpr explicit FileChannels(Run& run) : run_(run) {}
+    // The lifecycle ends the run on a failure; its termination calls closeAll
+    // here in turn (see Run). The console is the SCRN device, direct console
+    // output the CONS device; the process holds interruptions while the drop
+    // file is written.
+    constexpr FileChannels(Lifecycle& lifecycle, Console& console, FileSystem& files,
+                           StandardIo& stdio, Process& process)
+        : lifecycle_(lifecycle),
+          console_(console),
+          files_(files),
+          stdio_(stdio),
+          process_(process),
+          failures_(files, process) {}
+    FileChannels(const FileChannels&) = delete;
+    FileChannels& operator=(const FileChannels&) = delete;
 
+    // As the launcher calls them: a channel is opened while it is free, read
+    // and written while it is open, a record file only read and an output
+    // file only written, a whole record at a time.
     void openFile(const Text& name, uint16_t channel, int16_t recordLength, uint16_t mode);
     void readRecord(uint16_t channel, int32_t recordNumber, uint8_t* destination, uint16_t length);
     void writeLine(uint16_t channel, const Text& text);
@@ -78,7 +86,6 @@ public:
 
     // For tests: the channel bound to a number, or nullptr.
     const FileChannel* channel(uint16_t number) const;
-    uint16_t selectedOutputChannel() const { return selected_; }
 
 private:
     struct Slot {
@@ -87,7 +94,7 @@ private:
     };
 
     std::size_t findSlot(uint16_t number) const;  // tableSize when not open
-    void openDevice(int8_t device, uint16_t channel, uint8_t mode);
+    void openDevice(int8_t device, uint16_t channel);
     uint16_t openDiskFile(const QualifiedName& name, FileMode mode);
     std::size_t takeSlot(uint16_t number);  // tableSize when the table is full
     void release(std::size_t slot);
@@ -95,9 +102,13 @@ private:
     enum class CloseFailure : uint8_t { Ignored, Chosen };
     FailureCode closeForGood(uint16_t handle, CloseFailure failure);
 
-    Run& run_;
+    Lifecycle& lifecycle_;
+    Console& console_;
+    FileSystem& files_;
+    StandardIo& stdio_;
+    Process& process_;
+    FileFailures failures_;
     Slot slots_[tableSize] = {};
-    uint16_t selected_ = 0;  // 0: none
 };
 
 }  // namespace kestrin

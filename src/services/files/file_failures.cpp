@@ -1,16 +1,11 @@
 #include "services/files/file_failures.h"
 
 #include "services/files/file_channels.h"
-#include "services/run.h"
+#include "services/lifecycle/lifecycle.h"
 
-namespace kestrin::fileFailure {
+namespace kestrin {
 
 namespace {
-
-// There is no extended error before DOS 3.0.
-bool hasExtendedError(Run& run) {
-    return run.platform.process.dosVersion().major >= 3;
-}
 
 constexpr bool isSharingOrLock(uint16_t extended) {
     return extended == dosError::sharingViolation || extended == dosError::lockViolation;
@@ -18,23 +13,37 @@ constexpr bool isSharingOrLock(uint16_t extended) {
 
 }  // namespace
 
-FailureCode ofAccess(Run& run) {
-    if (hasExtendedError(run) && isSharingOrLock(run.platform.files.extendedError()))
+// There is no extended error before DOS 3.0.
+bool FileFailures::hasExtendedError() {
+    return process_.dosVersion().major >= 3;
+}
+
+FailureCode FileFailures::ofName(QualifyOutcome outcome) {
+    switch (outcome) {
+        case QualifyOutcome::BadFileName: return failure::badFileName;
+        case QualifyOutcome::DeviceUnavailable: return failure::deviceUnavailable;
+        default: return 0;
+    }
+}
+
+// Access denied, and every refusal that has no failure of its own.
+FailureCode FileFailures::ofAccess() {
+    if (hasExtendedError() && isSharingOrLock(files_.extendedError()))
         return failure::permissionDenied;
     return failure::pathFileAccessError;
 }
 
-FailureCode of(Run& run, const DosResult& r) {
-    return r.critical ? ofCritical(run, r.criticalError) : ofAccess(run);
+FailureCode FileFailures::of(const DosResult& r) {
+    return r.critical ? ofCritical(r.criticalError) : ofAccess();
 }
 
-FailureCode ofCritical(Run& run, const CriticalError& e) {
-    if (hasExtendedError(run) && isSharingOrLock(e.extendedError)) return failure::permissionDenied;
+FailureCode FileFailures::ofCritical(const CriticalError& e) {
+    if (hasExtendedError() && isSharingOrLock(e.extendedError)) return failure::permissionDenied;
     switch (e.code) {
         case criticalError::writeProtect:
             // Write out (or give up) what DOS still holds for that disk before
             // anything else touches it.
-            run.platform.files.resetDisks();
+            files_.resetDisks();
             return failure::permissionDenied;
         case criticalError::unknownUnit: return failure::deviceUnavailable;
         case criticalError::outOfPaper: return failure::outOfPaper;
@@ -47,24 +56,28 @@ FailureCode ofCritical(Run& run, const CriticalError& e) {
     }
 }
 
-FailureCode ofOpen(Run& run, uint16_t error, bool fromCreate, FileMode mode) {
-    if (error == dosError::fileNotFound) return failure::fileNotFound;
-    if (error == dosError::accessDenied && fromCreate) {
+FailureCode FileFailures::ofOpen(const DosResult& r, OpenStep step, FileMode mode) {
+    if (r.critical) return ofCritical(r.criticalError);
+    if (r.error == dosError::pathNotFound && step == OpenStep::Open) return failure::pathNotFound;
+    if (r.error == dosError::fileNotFound) return failure::fileNotFound;
+    if (r.error == dosError::accessDenied) {
+        if (step != OpenStep::Create) return ofAccess();
         // Before DOS 3.0 nothing tells a full directory apart.
-        if (!hasExtendedError(run)) return failure::tooManyFiles;
-        if (run.platform.files.extendedError() == dosError::cannotMakeDirectoryEntry)
+        if (!hasExtendedError()) return failure::tooManyFiles;
+        if (files_.extendedError() == dosError::cannotMakeDirectoryEntry)
             return failure::tooManyFiles;
         return failure::pathFileAccessError;
     }
     return mode == FileMode::Output ? failure::tooManyFiles : failure::pathFileAccessError;
 }
 
-void raiseAccess(Run& run) {
-    run.lifecycle.raiseFailure(ofAccess(run));
+FailureCode FileFailures::ofSeek(const DosResult& r) {
+    return r.critical ? ofCritical(r.criticalError) : failure::badRecordNumber;
 }
 
-void raiseCritical(Run& run, const CriticalError& e) {
-    run.lifecycle.raiseFailure(ofCritical(run, e));
+FailureCode FileFailures::ofWrite(const DosResult& r, uint16_t asked) {
+    if (r.ok()) return r.value >= asked ? 0 : failure::diskFull;
+    return of(r);
 }
 
-}  // namespace kestrin::fileFailure
+}  // namespace kestrin

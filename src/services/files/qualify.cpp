@@ -1,6 +1,6 @@
 #include "services/files/qualify.h"
 
-#include "services/run.h"
+#include "platform/file_system.h"
 
 namespace kestrin {
 
@@ -79,15 +79,6 @@ QualifyOutcome applyNameRules(const Text& name, FileSystem& files, QualifiedName
     for (std::size_t i = len; i < sizeof out.bytes; ++i) buf[i] = 0;  // a zero ends the name
     out.length = static_cast<uint8_t>(len);
     return QualifyOutcome::Ok;
-}
-
-void qualifyFileName(Run& run, const Text& name, QualifiedName& out) {
-    switch (applyNameRules(name, run.platform.files, out)) {
-        case QualifyOutcome::Ok: break;
-        case QualifyOutcome::BadFileName: run.lifecycle.raiseFailure(failure::badFileName);
-        case QualifyOutcome::DeviceUnavailable:
-            run.lifecycle.raiseFailure(failure::deviceUnavailable);
-    }
 }
 
 }  // namespace kestrin

@@ -2,8 +2,6 @@
 // DOS file-name qualification: a typed name becomes a fully qualified,
 // upper-case DOS path ("config.qdr" -> "C:\GAMES\CONFIG.QDR"), and the DOS
 // name rules decide which names are refused.
-//
-// Relies on the platform's current drive (19h) and current directory (47h).
 
 #include <cstddef>
 #include <cstdint>
@@ -14,8 +12,6 @@
 
 namespace kestrin {
 
-class Run;
-
 // At most 129 characters and a zero byte.
 struct QualifiedName {
     static constexpr std::size_t limit = 129;
@@ -25,11 +21,9 @@ struct QualifiedName {
 
 enum class QualifyOutcome : uint8_t { Ok, BadFileName, DeviceUnavailable };
 
-// The qualification without the failure path.
+// The qualification of name into out, against the current drive (19h) and
+// directory (47h) for what it leaves out; a refused name's outcome says
+// which failure it is (see FileFailures::ofName).
 QualifyOutcome applyNameRules(const Text& name, FileSystem& files, QualifiedName& out);
-
-// The qualification as openFile uses it, into out: refused names end the
-// run with "Bad file name" or "Device unavailable".
-void qualifyFileName(Run& run, const Text& name, QualifiedName& out);
 
 }  // namespace kestrin

@@ -1,6 +1,7 @@
 #include "services/lifecycle/lifecycle.h"
 
-#include "services/run.h"
+#include "services/console/console.h"
+#include "services/files/file_channels.h"
 
 namespace kestrin {
 
@@ -30,44 +31,42 @@ constexpr char hexDigit(unsigned value) {
 // The start-up steps before the main routine; startProgram (in the header)
 // runs them, then the main routine.
 void Lifecycle::startUp() {
-    Process& process = run_.platform.process;
+    const DosVersion version = process_.dosVersion();
+    if (version.major < lowestVersion) process_.exitDos1();
 
-    const DosVersion version = process.dosVersion();
-    if (version.major < lowestVersion) process.exitDos1();
-
-    process.shrinkMemory();
+    process_.shrinkMemory();
     setUpArithmetic();
 
     if (version.major * 256 + version.minor < requiredVersion) {
         currentFailure_ = FailureState::StartUp;
         writeOutput(versionMessage, sizeof versionMessage - 1);
-        process.exit(statusFailed);
+        process_.exit(statusFailed);
     }
 
     for (uint8_t i = 0; i < 3; ++i) {
-        savedVectors_[i] = process.getVector(handlerVectors[i]);
-        process.setVector(handlerVectors[i], process.handlerAddress(static_cast<Handler>(i)));
+        savedVectors_[i] = process_.getVector(handlerVectors[i]);
+        process_.setVector(handlerVectors[i], process_.handlerAddress(static_cast<Handler>(i)));
     }
     handlersInstalled_ = true;
 
-    run_.console.setUpConsole();
-    run_.console.testRedirection();
+    console_.setUpConsole();
+    console_.testRedirection();
 
-    savedBreakChecking_ = process.ctrlBreakChecking();
+    savedBreakChecking_ = process_.ctrlBreakChecking();
     breakCheckingSaved_ = true;
-    process.setCtrlBreakChecking(false);
+    process_.setCtrlBreakChecking(false);
 
     // The text storage needs no setting up: every text is a fixed-size value
     // held by its owner, so nothing can run out while the launcher runs.
 }
 
-// A string that begins exactly with "NO87=" keeps the coprocessor out of use;
-// whatever it holds after the blanks that follow is shown as a line.
+// A string that begins exactly with "NO87=" would keep the coprocessor out of
+// use, which nothing in the launcher's results depends on; whatever it holds
+// after the blanks that follow is shown as a line.
 void Lifecycle::setUpArithmetic() {
-    Process& process = run_.platform.process;
     constexpr std::string_view no87 = "NO87=";
     Text entry;
-    for (uint16_t i = 0; process.environmentString(i, entry); ++i) {
+    for (uint16_t i = 0; process_.environmentString(i, entry); ++i) {
         std::size_t start = 0;
         while (start < no87.size() && start < entry.length() &&
                entry[start] == static_cast<uint8_t>(no87[start]))
@@ -78,15 +77,13 @@ void Lifecycle::setUpArithmetic() {
             writeOutput(entry.data() + start, static_cast<uint16_t>(entry.length() - start));
             writeOutput(crlf, sizeof crlf);
         }
-        coprocessorInUse_ = false;
         return;
     }
-    coprocessorInUse_ = process.coprocessorFitted();
 }
 
 void Lifecycle::markCall(uint8_t site, const void* returnAddress) {
     if (terminating_) return;
-    location_ = run_.platform.process.callLocation(site, returnAddress);
+    location_ = process_.callLocation(site, returnAddress);
 }
 
 void Lifecycle::raiseFailure(FailureCode code) {
@@ -105,15 +102,15 @@ void Lifecycle::raiseFailure(FailureCode code) {
 // result comes back in memory and makes the DOS build realign the stack of
 // the function that makes it.
 void Lifecycle::writeOutput(const uint8_t* bytes, uint16_t count) {
-    run_.platform.stdio.writeOutput(bytes, count);
+    stdio_.writeOutput(bytes, count);
 }
 
 void Lifecycle::writeDirect(std::string_view text) {
-    run_.console.directOutput(text);
+    console_.directOutput(text);
 }
 
 void Lifecycle::writeDirectLineEnd() {
-    run_.console.directOutput("\r\n");
+    console_.directOutput("\r\n");
 }
 
 void Lifecycle::reportFailure(FailureCode code) {
@@ -137,7 +134,7 @@ void Lifecycle::endProgram() {
 }
 
 void Lifecycle::breakProgram() {
-    run_.platform.stdio.flushKeyboard();
+    stdio_.flushKeyboard();
     currentFailure_ = FailureState::Break;
     writeDirect("*Break*");
     terminateRun();
@@ -147,20 +144,18 @@ void Lifecycle::breakProgram() {
 // released the failing channel by then, so each round closes fewer.
 void Lifecycle::terminateRun() {
     terminating_ = true;
-    run_.files.closeAll();
+    files_.closeAll();
 
-    const Console& console = run_.console;
     const bool askForKey =
         currentFailure_ == FailureState::Numbered || currentFailure_ == FailureState::Break;
-    if (askForKey && !console.inputRedirected() && !console.outputRedirected()) exitKeyPrompt();
+    if (askForKey && !console_.inputRedirected() && !console_.outputRedirected()) exitKeyPrompt();
 
-    run_.console.restoreConsole();
+    console_.restoreConsole();
 
-    Process& process = run_.platform.process;
-    if (breakCheckingSaved_) process.setCtrlBreakChecking(savedBreakChecking_);
+    if (breakCheckingSaved_) process_.setCtrlBreakChecking(savedBreakChecking_);
     if (handlersInstalled_)
-        for (uint8_t i = 3; i-- > 0;) process.setVector(handlerVectors[i], savedVectors_[i]);
-    process.exit(currentFailure_ == FailureState::None ? statusDone : statusFailed);
+        for (uint8_t i = 3; i-- > 0;) process_.setVector(handlerVectors[i], savedVectors_[i]);
+    process_.exit(currentFailure_ == FailureState::None ? statusDone : statusFailed);
     __builtin_unreachable();  // a virtual call loses its noreturn
 }
 
@@ -169,9 +164,9 @@ void Lifecycle::terminateRun() {
 void Lifecycle::exitKeyPrompt() {
     writeDirectLineEnd();
     writeDirect("Hit any key to return to system");
-    run_.platform.video.present();  // the prompt is on view during the pause
-    run_.platform.process.keyPromptPause();
-    run_.platform.stdio.flushAndReadKey();
+    video_.present();  // the prompt is on view during the pause
+    process_.keyPromptPause();
+    stdio_.flushAndReadKey();
     writeDirectLineEnd();
 }
 

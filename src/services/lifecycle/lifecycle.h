@@ -1,12 +1,7 @@
 #pragma once
 // Start-up, failure reporting and termination: the program's only way out.
-//
-// Relies on the platform's process services (version, memory, environment,
-// vectors, Ctrl-Break setting, exit), on the keyboard flush and the key read
-// of standard I/O, on the console's set-up, restore and direct output (which
-// keeps its cursor in step), and on the file service's closeAll. The main
-// routine it starts comes from the entry point, so that nothing here depends
-// on what stands above the services.
+// The main routine it starts comes from the entry point, so that nothing
+// here depends on what stands above the services.
 
 #include <array>
 #include <cstddef>
@@ -14,10 +9,13 @@
 #include <string_view>
 
 #include "platform/process.h"
+#include "platform/standard_io.h"
+#include "platform/video.h"
 
 namespace kestrin {
 
-class Run;
+class Console;
+class FileChannels;
 
 using FailureCode = uint16_t;
 
@@ -27,17 +25,12 @@ inline constexpr FailureCode illegalFunctionCall = 5;
 inline constexpr FailureCode overflow = 6;
 inline constexpr FailureCode outOfMemory = 7;
 inline constexpr FailureCode divisionByZero = 11;
-inline constexpr FailureCode outOfStringSpace = 14;
-inline constexpr FailureCode stringFormulaTooComplex = 16;
 inline constexpr FailureCode deviceTimeout = 24;
 inline constexpr FailureCode deviceFault = 25;
 inline constexpr FailureCode outOfPaper = 27;
-inline constexpr FailureCode badFileNameOrNumber = 52;
 inline constexpr FailureCode fileNotFound = 53;
 inline constexpr FailureCode badFileMode = 54;
-inline constexpr FailureCode fileAlreadyOpen = 55;
 inline constexpr FailureCode deviceIoError = 57;
-inline constexpr FailureCode badRecordLength = 59;
 inline constexpr FailureCode diskFull = 61;
 inline constexpr FailureCode inputPastEndOfFile = 62;
 inline constexpr FailureCode badRecordNumber = 63;
@@ -47,7 +40,6 @@ inline constexpr FailureCode deviceUnavailable = 68;
 inline constexpr FailureCode permissionDenied = 70;
 inline constexpr FailureCode diskNotReady = 71;
 inline constexpr FailureCode diskMediaError = 72;
-inline constexpr FailureCode advancedFeatureUnavailable = 73;
 inline constexpr FailureCode pathFileAccessError = 75;
 inline constexpr FailureCode pathNotFound = 76;
 }  // namespace failure
@@ -63,17 +55,12 @@ inline constexpr FailureMessage failureMessages[] = {
     {failure::overflow, "Overflow"},
     {failure::outOfMemory, "Out of memory"},
     {failure::divisionByZero, "Division by zero"},
-    {failure::outOfStringSpace, "Out of string space"},
-    {failure::stringFormulaTooComplex, "String formula too complex"},
     {failure::deviceTimeout, "Device timeout"},
     {failure::deviceFault, "Device fault"},
     {failure::outOfPaper, "Out of paper"},
-    {failure::badFileNameOrNumber, "Bad file name or number"},
     {failure::fileNotFound, "File not found"},
     {failure::badFileMode, "Bad file mode"},
-    {failure::fileAlreadyOpen, "File already open"},
     {failure::deviceIoError, "Device I/O error"},
-    {failure::badRecordLength, "Bad record length"},
     {failure::diskFull, "Disk full"},
     {failure::inputPastEndOfFile, "Input past end of file"},
     {failure::badRecordNumber, "Bad record number"},
@@ -83,7 +70,6 @@ inline constexpr FailureMessage failureMessages[] = {
     {failure::permissionDenied, "Permission denied"},
     {failure::diskNotReady, "Disk not ready"},
     {failure::diskMediaError, "Disk-media error"},
-    {failure::advancedFeatureUnavailable, "Advanced feature unavailable"},
     {failure::pathFileAccessError, "Path/File access error"},
     {failure::pathNotFound, "Path not found"},
 };
@@ -130,17 +116,25 @@ inline constexpr uint8_t handlerVectors[3] = {0x00, 0x04, 0x24};
 
 class Lifecycle {
 public:
-    constexpr explicit Lifecycle(Run& run) : run_(run) {}
+    // The termination closes the file channels, whose failures come back
+    // here through raiseFailure: the one cycle among the services (see Run).
+    // The console is set up and restored here, and writes the report.
+    constexpr Lifecycle(Console& console, FileChannels& files, StandardIo& stdio, Video& video,
+                        Process& process)
+        : console_(console), files_(files), stdio_(stdio), video_(video), process_(process) {}
+    Lifecycle(const Lifecycle&) = delete;
+    Lifecycle& operator=(const Lifecycle&) = delete;
 
-    // The start-up, then the main routine, as a C runtime calls main: each
-    // platform's entry point names the launcher's main sequence here. A
-    // template parameter rather than a pointer, so that the call stays
-    // direct and the DOS build's stack budget sees the chain through it.
-    // The main routine ends the run itself; a return would end it normally.
-    template <void (&mainRoutine)(Run&)>
-    [[noreturn]] void startProgram() {
+    // The start-up, then the main routine on `services`, as a C runtime
+    // calls main: each platform's entry point names the launcher's main
+    // sequence here. A template parameter rather than a pointer, so that the
+    // call stays direct and the DOS build's stack budget sees the chain
+    // through it. The main routine ends the run itself; a return would end
+    // it normally.
+    template <auto& mainRoutine, class Services>
+    [[noreturn]] void startProgram(Services& services) {
         startUp();
-        mainRoutine(run_);
+        mainRoutine(services);
         endProgram();
     }
     [[noreturn]] void raiseFailure(FailureCode code);
@@ -156,9 +150,6 @@ public:
     FailureState currentFailure() const { return currentFailure_; }
     // The code of the last numbered failure.
     FailureCode currentCode() const { return currentCode_; }
-    // NO87 in the environment turns the coprocessor off; nothing in the
-    // launcher's results depends on it.
-    bool coprocessorInUse() const { return coprocessorInUse_; }
 
 private:
     void startUp();
@@ -170,11 +161,14 @@ private:
     void writeDirect(std::string_view text);
     void writeDirectLineEnd();
 
-    Run& run_;
+    Console& console_;
+    FileChannels& files_;
+    StandardIo& stdio_;
+    Video& video_;
+    Process& process_;
     FailureState currentFailure_ = FailureState::None;
     FailureCode currentCode_ = 0;
     Location location_{};
-    bool coprocessorInUse_ = false;
     bool terminating_ = false;
     // What start-up took over, put back at the end; the flags say whether it
     // was taken, so that an early end never writes a vector it did not save.
