@@ -16,6 +16,9 @@ inline constexpr uint16_t characterDevice = 0x0080;
 // IOCTL (bit 15), not at the end of input (bit 6), output through int 29h
 // (bit 4), and a character device that is console input and output.
 inline constexpr uint16_t console = 0x80D3;
+// A disk file on drive C: (the drive number in bits 0 to 5), as DOS gives
+// for a redirected handle.
+inline constexpr uint16_t fileOnDriveC = 0x0002;
 }  // namespace deviceInfo
 
 // The contract of every platform; the sim and POSIX implement it as such.

@@ -59,7 +59,9 @@ void DosStdio::flushKeyboard() {
         r.ax = 0x0C00;
         intcall<0x21>(r);
     } else {
-        pokeWord(biosDataSegment, 0x1A, peekWord(biosDataSegment, 0x1C));
+        // The BIOS keyboard ring is empty when its head equals its tail.
+        constexpr uint16_t ringHead = 0x1A, ringTail = 0x1C;
+        pokeWord(biosDataSegment, ringHead, peekWord(biosDataSegment, ringTail));
     }
     clearBreak();
 }

@@ -134,7 +134,8 @@ void DosVideo::setBiosCursor(uint8_t page, uint8_t row, uint8_t column) {
 }
 
 uint8_t DosVideo::retraceStatus() {
-    return inByte(0x3DA);
+    constexpr uint16_t cgaStatusPort = 0x3DA;  // its retrace bits: retrace::horizontal, vertical
+    return inByte(cgaStatusPort);
 }
 
 }  // namespace kestrin::dos

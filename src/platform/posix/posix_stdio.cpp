@@ -77,7 +77,7 @@ DosResult PosixStdio::deviceInformation(uint16_t handle) {
     const bool terminal = handle == 0   ? inputAtTerminal_
                           : handle == 1 ? outputAtTerminal_
                                         : PosixTty::standardHandleIsTerminal(handle);
-    return DosResult::success(terminal ? 0x80D3 : 0x0002);
+    return DosResult::success(terminal ? deviceInfo::console : deviceInfo::fileOnDriveC);
 }
 
 void PosixStdio::directOutput(uint8_t byte) {
