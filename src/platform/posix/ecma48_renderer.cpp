@@ -133,7 +133,8 @@ void Ecma48Renderer::horizontal(std::string& out, Pen& pen, int column,
 void Ecma48Renderer::moveTo(std::string& out, Pen& pen, int row, int column,
                             const ScreenCell* cells) const {
     if (pen.row == row && pen.column == column) return;
-    std::string best = "\x1b[" + std::to_string(row + 1);
+    std::string best = "\x1b[";
+    if (row != 0 || column != 0) best += std::to_string(row + 1);
     if (column != 0) best += ";" + std::to_string(column + 1);
     best += 'H';
     Pen bestPen{row, column, pen.attribute};
@@ -278,6 +279,8 @@ void Ecma48Renderer::scrolled(const ScrollStep& step) {
         }
         return;
     }
+    // A region needs two rows; one row left to show is drawn instead.
+    if (top == visibleBottom) return;
     setAttribute(out_, pen_, 7);
     out_ += "\x1b[" + std::to_string(top + 1) + ";" + std::to_string(visibleBottom + 1) + "r";
     pen_.row = pen_.column = 0;  // setting the margins puts the cursor home
@@ -298,6 +301,11 @@ void Ecma48Renderer::scrolled(const ScrollStep& step) {
 }
 
 void Ecma48Renderer::renderCells(const BiosScreen& screen) {
+    // A cursor that is to be hidden goes before the drawing, not after it.
+    if ((screen.shape() & 0x2000) && cursorVisible_ != 0) {
+        out_ += "\x1b[?25l";
+        cursorVisible_ = 0;
+    }
     if (!screenKnown_) {
         setAttribute(out_, pen_, 7);
         out_ += "\x1b[2J";

@@ -171,6 +171,7 @@ void PosixDisplay::scrolled(const ScrollStep& step) {
 
 void PosixDisplay::forgetTerminal() {
     renderer_.forgetCells();
+    if (screen_.drawn()) screen_.markDirty();
 }
 
 void PosixDisplay::present() {
