@@ -12,10 +12,13 @@
 #include <string>
 
 #include "../support/ecma48_terminal.h"
+#include "launcher/launcher_services.h"
 #include "platform/posix/bios_screen.h"
 #include "platform/posix/cp437.h"
 #include "platform/posix/ecma48_renderer.h"
 #include "platform/posix/posix_display.h"
+#include "platform/sim/sim_pc.h"
+#include "services/run.h"
 
 namespace kestrin {
 namespace {
@@ -255,6 +258,75 @@ TEST(PosixRenderer, TheTerminalShowsTheScreenAfterEveryRandomDrawing) {
         }
         EXPECT_GT(rig.terminal.beeps(), 0) << seed;
     }
+}
+
+// The bytes of one key at the name prompt, the whole program running on
+// the simulated PC with the POSIX display on an 80 x 25 terminal: the line
+// typed ahead, then the keys that set the step up, then the key itself.
+std::string bytesOfKey(const std::string& setUp, const std::string& key) {
+    int fds[2];
+    EXPECT_EQ(::pipe(fds), 0);
+    ::fcntl(fds[0], F_SETFL, O_NONBLOCK);
+    ::fcntl(fds[1], F_SETPIPE_SZ, 1 << 20);
+    auto drain = [&] {
+        std::string out;
+        char buf[65536];
+        ssize_t n;
+        while ((n = ::read(fds[0], buf, sizeof buf)) > 0) out.append(buf, size_t(n));
+        return out;
+    };
+    sim::SimPc pc;
+    pc.files.addDirectory("C:\\BBS");
+    pc.files.files["C:\\CONFIG.QDR"].bytes = std::string(204, ' ');
+    pc.process.tail = " C:\\BBS\\";
+    pc.keyboard.type("The quick brown fox jumps over lazy dogs" + setUp, true);
+    pc.keyboard.type(key + "<Enter>", false);
+    // The key arrives while the program waits for it: what was sent until
+    // then is the set-up's, what is sent until Enter arrives the key's.
+    std::string bytes;
+    pc.keyboard.whileWaiting = [&] { bytes = drain(); };
+    posix::PosixDisplay display(fds[1], 80, 25, true);
+    Platform platform{pc.files, pc.stdio, display, pc.keyboard, pc.process};
+    Run run(platform);
+    try {
+        run.lifecycle.startProgram<runLauncher>();
+    } catch (const sim::SimExit&) {
+    }
+    ::close(fds[0]);
+    ::close(fds[1]);
+    return bytes;
+}
+
+// The cheapest bytes for each editing step: backspaces and relative moves
+// where the cursor stays on its row, the character under the cursor written
+// again where that is shorter, the tail shifted by delete or insert
+// character, a tail that becomes blank erased at once, and no hiding of the
+// cursor. The line fills columns 38 to 77; the cursor is at 78 after it.
+TEST(PosixRenderer, EditingKeysSendTheirShortestBytes) {
+    const std::string left20 = [] {
+        std::string s;
+        for (int i = 0; i < 20; ++i) s += "<Left>";
+        return s;
+    }();
+    const struct {
+        const char* what;
+        std::string setUp, key, bytes;
+    } cases[] = {
+        {"Left", "", "<Left>", "\b"},
+        {"Right: the character under the cursor again", left20, "<Right>", "j"},
+        {"Backspace at the end", "", "<BS>", "\b \b"},
+        {"Backspace in the middle", left20, "<BS>", "\b\x1b[P"},
+        {"Del in the middle", left20, "<Del>", "\x1b[P"},
+        {"insert in the middle", left20 + "<Ins>", "x", "\x1b[@x"},
+        {"overwrite in the middle", left20, "x", "x"},
+        {"Ctrl-End cuts the tail", left20, "<C-End>", "\x1b[K"},
+        {"Esc erases the line", "", "<Esc>", "\x1b[40D\x1b[K"},
+        {"Ctrl-Left", "", "<C-Left>", "\x1b[4D"},
+        {"Ctrl-Right", "<Home>", "<C-Right>", "\x1b[4C"},
+        {"Home", "", "<Home>", "\x1b[40D"},
+        {"End", "<Home>", "<End>", "\x1b[40C"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(bytesOfKey(c.setUp, c.key), c.bytes) << c.what;
 }
 
 }  // namespace
