@@ -134,7 +134,7 @@ def main():
     results = {label: [] for label, *_ in ACTIONS}
     for label, typed, setup, action in ACTIONS:
         for name, argv in programs:
-            keys = KEYS["kestrin" if name == "kestrin" else "library"]
+            keys = KEYS["kestrin" if name in ("kestrin", "before") else "library"]
             results[label].append(measure(argv.split(), keys, typed, setup, action))
     print("| action | " + " | ".join(name for name, _ in programs) + " |")
     print("|---" * (len(programs) + 1) + "|")

@@ -8,7 +8,8 @@
 # The libraries are yardsticks only, installed from the distribution's
 # packages (libreadline-dev, libedit-dev) when missing and run as root.
 # Also gives the POSIX keyboard's Esc timeout. Not part of the tests.
-#   bench/input_bench.sh
+#   bench/input_bench.sh            KESTRIN=path bench/input_bench.sh: another
+#                                   build alongside, as "before"
 set -euo pipefail
 cd "$(dirname "$0")/.."
 need=()
@@ -29,6 +30,8 @@ out=$(mktemp -d -t kibXXXXXX)
 trap 'rm -rf "$out"' EXIT
 cc -O2 bench/readline_line.c -lreadline -o "$out/readline_line"
 cc -O2 bench/libedit_line.c -ledit -o "$out/libedit_line"
-python3 bench/input_bench.py "kestrin=$PWD/build/kestrin" "readline=$out/readline_line" \
-    "libedit=$out/libedit_line"
+programs=()
+[ -n "${KESTRIN:-}" ] && programs+=("before=$KESTRIN")
+python3 bench/input_bench.py "${programs[@]}" "kestrin=$PWD/build/kestrin" \
+    "readline=$out/readline_line" "libedit=$out/libedit_line"
 grep -h 'escapeTimeoutMs =' src/platform/posix/posix_keyboard.h | sed 's/^ */Esc timeout: /'
