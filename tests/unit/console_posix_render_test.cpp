@@ -12,6 +12,8 @@
 #include <string>
 
 #include "../support/ecma48_terminal.h"
+#include "../support/host_files.h"
+#include "../support/tmux_terminal.h"
 #include "launcher/launcher_services.h"
 #include "platform/posix/bios_screen.h"
 #include "platform/posix/cp437.h"
@@ -139,7 +141,7 @@ struct Rig {
 // a line (typing, shifts of a row's tail, cut tails, moves), with scrolls,
 // the teletype, attributes, shapes, the last column, pages, a mode set, a
 // resize and the kernel's echo among them.
-void randomStep(Rig& rig, std::mt19937& random, std::string& log) {
+void randomStep(Rig& rig, std::mt19937& random, std::string& log, bool terminalChanges = true) {
     auto pick = [&](int n) { return static_cast<int>(random() % unsigned(n)); };
     const uint8_t attributes[] = {7, 7, 7, 0x1F, 0x70, 0x0E, 0x8C, 0x07 | 0x80, 0x47};
     auto attribute = [&] { return attributes[pick(sizeof attributes)]; };
@@ -221,6 +223,8 @@ void randomStep(Rig& rig, std::mt19937& random, std::string& log) {
     } else if (op < 95) {
         log += "mode ";
         rig.scrolled(s.setMode());
+    } else if (op < 98 && !terminalChanges) {
+        log += "nothing ";
     } else if (op < 97) {
         log += "resize ";
         const int sizes[][2] = {{80, 25}, {100, 30}, {70, 20}, {30, 12}, {80, 24}, {40, 25}};
@@ -257,6 +261,36 @@ TEST(PosixRenderer, TheTerminalShowsTheScreenAfterEveryRandomDrawing) {
             log.clear();
         }
         EXPECT_GT(rig.terminal.beeps(), 0) << seed;
+    }
+}
+
+// The tests' terminal held to a real one: the bytes of a long random run
+// (no resize, no echo: those come from outside) replayed in tmux show the
+// screen's rows and cursor there too.
+TEST(PosixRenderer, TmuxShowsTheScreenToo) {
+    for (unsigned seed : {7u, 8u}) {
+        Rig rig(80, 25, true, true);
+        std::mt19937 random(seed);
+        std::string log, all;
+        for (int step = 0; step < 300; ++step) {
+            randomStep(rig, random, log, false);
+            rig.present();
+            all += rig.sent;
+        }
+        ASSERT_TRUE(rig.showsTheScreen()) << seed;
+        test::TmuxTerminal term(80, 25);
+        test::writeWholeFile(term.scratch() + "/bytes", all);
+        term.start("cat bytes", term.scratch());
+        ASSERT_TRUE(term.waitExit()) << seed;
+        const std::vector<std::string> rows = term.screen();
+        for (int r = 0; r < rig.rows(); ++r) {
+            std::string want;
+            for (int c = 0; c < rig.columns(); ++c) want += rig.glyph(rig.at(r, c).character);
+            while (!want.empty() && want.back() == ' ') want.pop_back();
+            EXPECT_EQ(rows[std::size_t(r)], want) << "seed " << seed << " row " << r + 1;
+        }
+        const BiosCursor cur = rig.screen->cursor(rig.screen->page());
+        EXPECT_EQ(term.cursor(), std::make_pair(cur.row + 1, cur.column + 1)) << seed;
     }
 }
 
