@@ -135,7 +135,10 @@ void Ecma48Renderer::moveTo(std::string& out, Pen& pen, int row, int column,
     if (pen.row == row && pen.column == column) return;
     std::string best = "\x1b[";
     if (row != 0 || column != 0) best += std::to_string(row + 1);
-    if (column != 0) best += ";" + std::to_string(column + 1);
+    if (column != 0) {
+        best += ';';
+        best += std::to_string(column + 1);
+    }
     best += 'H';
     Pen bestPen{row, column, pen.attribute};
     auto vertical = [&](std::string& s, int from, bool lineFeeds) {
