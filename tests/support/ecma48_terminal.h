@@ -57,6 +57,15 @@ public:
         top_ = 0;
         bottom_ = rows - 1;
     }
+    /// Back from the user (a stop and a continue): the cells and cursor as a
+    /// resize leaves them, the modes as the user's shell left them.
+    void takenBackFromUser() {
+        resize(columns_, rows_);
+        cursorVisible_ = true;
+        shape_ = 2;
+        altEscape_ = false;
+        fg_ = 3, bg_ = 4, bold_ = true;
+    }
     /// Text the terminal shows that came from elsewhere (the kernel's echo).
     void scribble(const std::string& text) {
         if (row_ < 0) row_ = column_ = 0;

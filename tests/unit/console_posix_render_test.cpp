@@ -71,6 +71,14 @@ struct Rig {
         renderer->forgetAll();
         screen->markDirty();
     }
+    // A stop and a continue, as PosixDisplay::present takes them.
+    void takenBack() {
+        terminal.takenBackFromUser();
+        renderer->forgetCursorModes();
+        renderer->setUp();
+        renderer->forgetAll();
+        screen->markDirty();
+    }
     // As PosixDisplay::present; the bytes are kept in sent and go to the terminal.
     void present() {
         if (screen->dirty() && screen->drawn()) {
@@ -140,7 +148,7 @@ struct Rig {
 // Random changes of the kinds the console makes, weighted to the edits of
 // a line (typing, shifts of a row's tail, cut tails, moves), with scrolls,
 // the teletype, attributes, shapes, the last column, pages, a mode set, a
-// resize and the kernel's echo among them.
+// resize, a stop and continue and the kernel's echo among them.
 void randomStep(Rig& rig, std::mt19937& random, std::string& log, bool terminalChanges = true) {
     auto pick = [&](int n) { return static_cast<int>(random() % unsigned(n)); };
     const uint8_t attributes[] = {7, 7, 7, 0x1F, 0x70, 0x0E, 0x8C, 0x07 | 0x80, 0x47};
@@ -229,7 +237,10 @@ void randomStep(Rig& rig, std::mt19937& random, std::string& log, bool terminalC
         log += "resize ";
         const int sizes[][2] = {{80, 25}, {100, 30}, {70, 20}, {30, 12}, {80, 24}, {40, 25}};
         const auto& size = sizes[pick(6)];
-        rig.resize(size[0], size[1]);
+        if (pick(4))
+            rig.resize(size[0], size[1]);
+        else
+            rig.takenBack();
     } else if (op < 98) {
         log += "echo ";
         if (rig.terminal.cursorKnown()) {

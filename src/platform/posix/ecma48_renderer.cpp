@@ -362,8 +362,6 @@ void Ecma48Renderer::forgetCells() {
 void Ecma48Renderer::forgetAll() {
     forgetCells();
     pen_ = Pen{};
-    cursorVisible_ = -1;
-    terminalShape_ = -1;
 }
 
 Written Ecma48Renderer::send() {

@@ -66,8 +66,12 @@ public:
     /// The terminal shows what the renderer does not know: cells and cursor
     /// position are drawn anew.
     void forgetCells();
-    /// Nothing of the terminal's state is known: everything is sent anew.
+    /// The terminal's cells, cursor position and attribute are not known
+    /// (a resize, which keeps the cursor's shape and visibility): drawn anew.
     void forgetAll();
+    /// The cursor's shape and visibility are not known either (the terminal
+    /// was the user's in between): sent anew too.
+    void forgetCursorModes() { cursorVisible_ = terminalShape_ = -1; }
 
     bool pending() const { return !out_.empty(); }
     void discard() { out_.clear(); }

@@ -180,6 +180,7 @@ void PosixDisplay::present() {
         // A stop gave the terminal back to the user as it was before the
         // program started: send again what the start sent.
         setupLost = 0;
+        renderer_.forgetCursorModes();
         renderer_.setUp();
     }
     if (redrawRequested) {
@@ -206,6 +207,7 @@ void PosixDisplay::present() {
     // back. Where the stop is discarded, the shadow is drawn whole later.
     if (renderer_.pending() && onTerminal_ && !PosixTty::awaitForeground()) {
         renderer_.discard();
+        renderer_.forgetCursorModes();  // what was discarded changed them maybe
         drawAllAgain();
         return;
     }
