@@ -323,8 +323,11 @@ TEST(PosixDisplayOutput, RestoreGivesTheUsersCursorBack) {
     t.sent();
     t.console().restoreConsole();
     const std::string out = t.sent();
-    EXPECT_NE(out.find(esc + "[0 q"), std::string::npos);
-    EXPECT_NE(out.find(esc + "[?25h"), std::string::npos);
+    EXPECT_EQ(count(out, esc + "[0 q"), 1u);
+    EXPECT_EQ(count(out, esc + "[?25h"), 1u);
+    // What the end writes after this gives the shape and visibility no second time.
+    EXPECT_EQ(std::string(posix::Ecma48Renderer::restoreSequence), esc + "[?1036l");
+    EXPECT_EQ(t.cursor(), "4,1 0");
     EXPECT_EQ(t.display->getCursor(0).row, 3);  // the terminal's cursor waits there already
     EXPECT_EQ(t.display->getCursor(0).column, 0);
 }
