@@ -1,4 +1,4 @@
-/* The comparison baseline for bench/input_bench.sh: one line read with GNU
+/* A comparison baseline for bench/input_bench.sh: one line read with GNU
    readline at the same prompt. Not part of the program. */
 #include <readline/readline.h>
 #include <stdio.h>

@@ -1,5 +1,6 @@
 // The POSIX display's bytes: what present() sends for the console's
-// operations, one write() each, with the fixed sequences and nothing else.
+// operations, one write() each, with the fixed sequences and nothing else,
+// and what a terminal shows of them (support/ecma48_terminal.h).
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <regex>
 #include <string>
 
+#include "../support/ecma48_terminal.h"
 #include "../support/sim_console.h"
 #include "platform/posix/cp437.h"
 #include "platform/posix/posix_display.h"
@@ -54,7 +56,8 @@ private:
 
 // A console whose display is a PosixDisplay writing into a pipe.
 struct TerminalConsole {
-    explicit TerminalConsole(int columns = 80, int rows = 25, bool utf8 = true) {
+    explicit TerminalConsole(int columns = 80, int rows = 25, bool utf8 = true)
+        : terminal(columns, rows, true) {
         EXPECT_EQ(::pipe(fds), 0);
         ::fcntl(fds[0], F_SETFL, O_NONBLOCK);
         ::fcntl(fds[1], F_SETPIPE_SZ, 1 << 20);
@@ -71,13 +74,35 @@ struct TerminalConsole {
         ::close(fds[1]);
     }
     Console& console() { return run->console; }
-    // What the display has sent since the last call.
+    // What the display has sent since the last call; the terminal takes it.
     std::string sent() {
         std::string out;
         char buf[65536];
         ssize_t n;
         while ((n = ::read(fds[0], buf, sizeof buf)) > 0) out.append(buf, size_t(n));
+        terminal.feed(out);
+        EXPECT_EQ(terminal.fault(), "");
         return out;
+    }
+    // A row of the terminal from 1, as ASCII, trailing blanks dropped.
+    std::string shown(int row) const {
+        std::string line;
+        for (int c = 0; c < terminal.columns(); ++c) line += terminal.cell(row - 1, c).glyph;
+        while (!line.empty() && line.back() == ' ') line.pop_back();
+        return line;
+    }
+    // A row of the display's shadow from 1, the same way.
+    std::string shadow(int row) const {
+        std::string line;
+        for (int c = 1; c <= display->columns(); ++c) line += char(display->character(row, c));
+        while (!line.empty() && line.back() == ' ') line.pop_back();
+        return line;
+    }
+    // The terminal's cursor, from 1, as "row,column shape" ("-" hidden).
+    std::string cursor() const {
+        return std::to_string(terminal.cursorRow() + 1) + "," +
+               std::to_string(terminal.cursorColumn() + 1) + " " +
+               (terminal.cursorVisible() ? std::to_string(terminal.cursorShape()) : "-");
     }
     void dialogue() {
         console().clearScreen();
@@ -89,6 +114,7 @@ struct TerminalConsole {
         console().showCursor(false);
     }
 
+    test::Ecma48Terminal terminal;
     int fds[2];
     sim::SimPc pc;
     std::unique_ptr<PosixDisplay> display;
@@ -128,13 +154,18 @@ TEST(PosixDisplayOutput, DialogueInOneWriteWithFixedSequencesOnly) {
     const std::string out = t.sent();
     EXPECT_EQ(t.display->writeCalls, 1u);
     EXPECT_EQ(out.substr(0, 8), esc + "[?1036h");
-    EXPECT_NE(out.find(esc + "[H" + esc + "[2J"), std::string::npos);
+    EXPECT_NE(out.find(esc + "[2J"), std::string::npos);
     EXPECT_NE(out.find(banner), std::string::npos);
-    EXPECT_NE(out.find("What name will you use for the game?"), std::string::npos);
-    EXPECT_EQ(out.substr(out.size() - 18), esc + "[3;38H" + esc + "[3 q" + esc + "[?25h");
+    // The cursor stands after the prompt already: its shape alone follows.
+    EXPECT_EQ(out.substr(out.size() - 7), "? " + esc + "[3 q");
     for (const char* never : {"[?1049", "[?47", "[?1047", "[6n", "[5n", "[c", "[>c", "]"})
         EXPECT_EQ(out.find(esc + never), std::string::npos) << never;
-    for (char c : out) EXPECT_TRUE(static_cast<uint8_t>(c) >= 32 || c == 27) << int(c);
+    for (char c : out)
+        EXPECT_TRUE(static_cast<uint8_t>(c) >= 32 || c == 27 || c == '\r' || c == '\n') << int(c);
+    EXPECT_EQ(t.shown(1), banner);
+    EXPECT_EQ(t.shown(2), "");
+    EXPECT_EQ(t.shown(3), "What name will you use for the game?");
+    EXPECT_EQ(t.cursor(), "3,38 3");
     t.display->present();
     EXPECT_EQ(t.display->writeCalls, 1u);  // nothing changed: nothing sent
     EXPECT_EQ(t.sent(), "");
@@ -152,9 +183,12 @@ TEST(PosixDisplayOutput, ScrollRegionLivesForOneStep) {
     EXPECT_EQ(t.display->writeCalls, 2u);
     const size_t scrolls = count(out, esc + "D");
     EXPECT_EQ(scrolls, 30u - 21u);  // rows 4..24 took the first lines
-    EXPECT_EQ(count(out, esc + "[1;24r" + esc + "[24;1H" + esc + "D" + esc + "[r"), scrolls);
+    EXPECT_EQ(count(out, esc + "[1;24r" + esc + "[24H" + esc + "D" + esc + "[r"), scrolls);
     EXPECT_EQ(count(out, esc + "[r"), scrolls);
-    EXPECT_EQ(out.substr(out.size() - 16), esc + "[24H" + esc + "[1 q" + esc + "[?25h");
+    EXPECT_EQ(out.substr(out.size() - 5), esc + "[1 q");
+    EXPECT_EQ(t.cursor(), "24,1 1");
+    EXPECT_EQ(t.shown(23), "line 29");
+    for (int row = 1; row <= 25; ++row) EXPECT_EQ(t.shown(row), t.shadow(row)) << row;
     EXPECT_EQ(t.display->character(25, 1), '1');  // the bar row stayed
     EXPECT_EQ(t.display->character(23, 1), 'l');
 }
@@ -196,8 +230,9 @@ TEST(PosixDisplayOutput, ScrollOfPartOfTheWidthRedrawsTheCells) {
     EXPECT_EQ(out.find(esc + "D"), std::string::npos) << out;
     EXPECT_EQ(out.find(";24r"), std::string::npos) << out;
     // Row 1 from column 11 takes row 2's blanks, row 2 the prompt's rest.
-    EXPECT_NE(out.find(esc + "[1;11H" + std::string(40, ' ')), std::string::npos) << out;
-    EXPECT_NE(out.find(esc + "[2;11Hwill you use for the game?"), std::string::npos) << out;
+    EXPECT_EQ(t.shown(1), "KESTRIN v1");
+    EXPECT_EQ(t.shown(2), "          will you use for the game?");
+    EXPECT_EQ(t.shown(3), "What name");
     EXPECT_EQ(t.display->character(1, 9), 'v');  // left of the scroll
     EXPECT_EQ(t.display->character(1, 11), ' ');
     EXPECT_EQ(t.display->character(3, 1), 'W');
@@ -219,7 +254,8 @@ TEST(PosixDisplayOutput, CellsBeyondASmallerTerminalAreClipped) {
         EXPECT_LE(std::stoi((*m)[1]), 20) << m->str().substr(1);
     EXPECT_EQ(t.display->character(1, 22), 'Q');  // kept in the shadow
     // The cursor after the prompt (column 38) waits at the terminal's last column.
-    EXPECT_EQ(out.substr(out.size() - 18), esc + "[4;20H" + esc + "[3 q" + esc + "[?25h");
+    EXPECT_EQ(t.shown(4), "What name will you u");
+    EXPECT_EQ(t.cursor(), "4,20 3");
 }
 
 TEST(PosixDisplayOutput, Cp437ReverseOfEveryGlyph) {
@@ -237,10 +273,12 @@ TEST(PosixDisplayOutput, RedrawFromShadowWhenAsked) {
     posix::redrawRequested = 1;
     t.display->present();
     EXPECT_EQ(posix::redrawRequested, 0);
+    t.terminal.resize(80, 25);  // what the terminal shows after a resize is not known
     const std::string out = t.sent();
-    EXPECT_NE(out.find(esc + "[H" + esc + "[2J"), std::string::npos);
-    EXPECT_NE(out.find(banner), std::string::npos);
-    EXPECT_NE(out.find(esc + "[3;38H"), std::string::npos);
+    EXPECT_NE(out.find(esc + "[2J"), std::string::npos);
+    EXPECT_EQ(t.shown(1), banner);
+    EXPECT_EQ(t.shown(3), "What name will you use for the game?");
+    EXPECT_EQ(t.cursor(), "3,38 3");
 }
 
 TEST(PosixDisplayOutput, ConsoleDeviceFollowsTheCursor) {
@@ -285,8 +323,11 @@ TEST(PosixDisplayOutput, RestoreGivesTheUsersCursorBack) {
     t.sent();
     t.console().restoreConsole();
     const std::string out = t.sent();
-    EXPECT_NE(out.find(esc + "[0 q"), std::string::npos);
-    EXPECT_NE(out.find(esc + "[?25h"), std::string::npos);
+    EXPECT_EQ(count(out, esc + "[0 q"), 1u);
+    EXPECT_EQ(count(out, esc + "[?25h"), 1u);
+    // What the end writes after this gives the shape and visibility no second time.
+    EXPECT_EQ(std::string(posix::Ecma48Renderer::restoreSequence), esc + "[?1036l");
+    EXPECT_EQ(t.cursor(), "4,1 0");
     EXPECT_EQ(t.display->getCursor(0).row, 3);  // the terminal's cursor waits there already
     EXPECT_EQ(t.display->getCursor(0).column, 0);
 }

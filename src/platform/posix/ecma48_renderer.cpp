@@ -9,10 +9,20 @@ namespace kestrin::posix {
 namespace {
 
 constexpr char altSendsEscape[] = "\x1b[?1036h";
+constexpr ScreenCell blank{};
+// The longest shift tried for a row's tail: longer ones are edits no key makes.
+constexpr int maxShift = 16;
 
 // The CGA's colour order (blue, green, red) is ECMA-48's reversed.
 int ansiColour(int cga) {
     return ((cga & 1) << 2) | (cga & 2) | ((cga & 4) >> 2);
+}
+
+// CSI n final, the count left out where it is 1.
+void countedSequence(std::string& out, int n, char final) {
+    out += "\x1b[";
+    if (n != 1) out += std::to_string(n);
+    out += final;
 }
 
 }  // namespace
@@ -35,21 +45,219 @@ void Ecma48Renderer::setUp() {
 
 void Ecma48Renderer::readTerminalSize() {
     winsize ws{};
-    if (fd_ >= 0 && ::ioctl(fd_, TIOCGWINSZ, &ws) == 0 && ws.ws_col && ws.ws_row) {
-        terminalColumns_ = ws.ws_col;
-        terminalRows_ = ws.ws_row;
-    }
+    if (fd_ >= 0 && ::ioctl(fd_, TIOCGWINSZ, &ws) == 0 && ws.ws_col && ws.ws_row)
+        setTerminalSize(ws.ws_col, ws.ws_row);
+}
+
+void Ecma48Renderer::setTerminalSize(int columns, int rows) {
+    terminalColumns_ = columns;
+    terminalRows_ = rows;
 }
 
 bool Ecma48Renderer::rowBlank(int row) const {
     for (int c = 0; c < visibleColumns(); ++c)
-        if (!(shown(row, c) == ScreenCell{})) return false;
+        if (!(shown(row, c) == blank)) return false;
     return true;
 }
 
 void Ecma48Renderer::blankRow(int row) {
-    for (int c = 0; c < columns_; ++c) shown(row, c) = ScreenCell{};
+    for (int c = 0; c < columns_; ++c) shown(row, c) = blank;
 }
+
+// ---- the bytes of one step ---------------------------------------------------
+
+void Ecma48Renderer::appendGlyph(std::string& out, uint8_t character) const {
+    if (utf8_) {
+        char glyph[3];
+        out.append(glyph, cp437Utf8(character, glyph));
+    } else {
+        out += cp437Ascii(character);
+    }
+}
+
+void Ecma48Renderer::setAttribute(std::string& out, Pen& pen, int attribute) {
+    if (pen.attribute == attribute) return;
+    pen.attribute = attribute;
+    if (attribute == 7) {
+        out += "\x1b[m";
+        return;
+    }
+    out += "\x1b[0";
+    if (attribute & 0x08) out += ";1";
+    if (attribute & 0x80) out += ";5";
+    out += ";3" + std::to_string(ansiColour(attribute & 7));
+    out += ";4" + std::to_string(ansiColour((attribute >> 4) & 7)) + "m";
+}
+
+void Ecma48Renderer::putCell(std::string& out, Pen& pen, int column, const ScreenCell& cell) const {
+    setAttribute(out, pen, cell.attribute);
+    appendGlyph(out, cell.character);
+    // After the terminal's last column its cursor may stand anywhere.
+    if (column + 1 >= terminalColumns_) {
+        pen.row = pen.column = -1;
+    } else {
+        pen.column = column + 1;
+    }
+}
+
+// Along the pen's row to column: back by BS or CSI D; forward by CSI C or by
+// writing again the cells the terminal shows there, whichever is shorter.
+void Ecma48Renderer::horizontal(std::string& out, Pen& pen, int column,
+                                const ScreenCell* cells) const {
+    const int n = column - pen.column;
+    if (n < 0) {
+        if (-n <= 3)
+            out.append(std::size_t(-n), '\b');
+        else
+            countedSequence(out, -n, 'D');
+    } else if (n > 0) {
+        std::string jump;
+        countedSequence(jump, n, 'C');
+        std::string again;
+        Pen written = pen;
+        for (int c = pen.column; c < column && again.size() < jump.size(); ++c)
+            putCell(again, written, c, cells[c]);
+        if (again.size() < jump.size()) {
+            out += again;
+            pen.attribute = written.attribute;
+        } else {
+            out += jump;
+        }
+    }
+    pen.column = column;
+}
+
+// The shortest way from the pen to row and column (cells: that row as the
+// terminal shows it): absolute, or relative from the pen, or from the start
+// of its row.
+void Ecma48Renderer::moveTo(std::string& out, Pen& pen, int row, int column,
+                            const ScreenCell* cells) const {
+    if (pen.row == row && pen.column == column) return;
+    std::string best = "\x1b[";
+    if (row != 0 || column != 0) best += std::to_string(row + 1);
+    if (column != 0) {
+        best += ';';
+        best += std::to_string(column + 1);
+    }
+    best += 'H';
+    Pen bestPen{row, column, pen.attribute};
+    auto vertical = [&](std::string& s, int from, bool lineFeeds) {
+        const int n = row - from;
+        // A line feed also returns the carriage where the terminal adds one:
+        // only from column 0 does it land in the same place either way.
+        if (n > 0 && lineFeeds && n <= 3)
+            s.append(std::size_t(n), '\n');
+        else if (n > 0)
+            countedSequence(s, n, 'B');
+        else if (n < 0)
+            countedSequence(s, -n, 'A');
+    };
+    auto consider = [&](std::string s, Pen p) {
+        p.row = row;
+        horizontal(s, p, column, cells);
+        if (s.size() < best.size()) {
+            best = std::move(s);
+            bestPen = p;
+        }
+    };
+    if (pen.row >= 0 && pen.column >= 0) {
+        std::string s;
+        vertical(s, pen.row, pen.column == 0);
+        consider(std::move(s), pen);
+        if (carriageReturn_ && pen.column != 0) {
+            std::string r = "\r";
+            vertical(r, pen.row, true);
+            Pen p = pen;
+            p.column = 0;
+            consider(std::move(r), p);
+        }
+    }
+    out += best;
+    pen = bestPen;
+}
+
+// The row's cells that differ written where they differ, a blank tail
+// erased at once when eraseTail.
+void Ecma48Renderer::updateRow(Draft& d, int row, const ScreenCell* want, bool eraseTail) const {
+    const int width = visibleColumns();
+    int tail = width;
+    while (tail > 0 && want[tail - 1] == blank) --tail;
+    for (int c = 0; c < width; ++c) {
+        if (d.line[std::size_t(c)] == want[c]) continue;
+        moveTo(d.out, d.pen, row, c, d.line.data());
+        if (eraseTail && c >= tail) {
+            setAttribute(d.out, d.pen, 7);
+            d.out += "\x1b[K";
+            for (int e = c; e < width; ++e) d.line[std::size_t(e)] = blank;
+            return;
+        }
+        putCell(d.out, d.pen, c, want[c]);
+        d.line[std::size_t(c)] = want[c];
+    }
+}
+
+// The cheapest of: the differing cells written; the same with the blank
+// tail erased; the tail shifted left or right from the first difference
+// (delete or insert characters), and then either of those.
+Ecma48Renderer::Draft Ecma48Renderer::bestRow(int row, const ScreenCell* want) const {
+    const int width = visibleColumns();
+    Draft start{std::string(), pen_,
+                std::vector<ScreenCell>(&shown(row, 0), &shown(row, 0) + width)};
+    int first = 0, last = width - 1;
+    while (first < width && start.line[std::size_t(first)] == want[first]) ++first;
+    while (last > first && start.line[std::size_t(last)] == want[last]) --last;
+
+    Draft best;
+    bool have = false;
+    auto finish = [&](const Draft& from) {
+        for (bool eraseTail : {false, true}) {
+            Draft d = from;
+            updateRow(d, row, want, eraseTail);
+            if (!have || d.out.size() < best.out.size()) {
+                best = std::move(d);
+                have = true;
+            }
+        }
+    };
+    finish(start);
+    const auto& line = start.line;
+    for (int n = 1; n <= maxShift && n <= last - first + 1 && first + n < width; ++n) {
+        // Worth trying only where the shift lines up the first cell at least.
+        if (line[std::size_t(first + n)] == want[first]) {
+            Draft d = start;
+            moveTo(d.out, d.pen, row, first, d.line.data());
+            setAttribute(d.out, d.pen, 7);
+            countedSequence(d.out, n, 'P');
+            d.line.erase(d.line.begin() + first, d.line.begin() + first + n);
+            d.line.insert(d.line.end(), std::size_t(n), blank);
+            finish(d);
+        }
+        // Cells pushed beyond the screen's width must leave the terminal's
+        // row too, or be blanks.
+        bool pushedOff = width == terminalColumns_;
+        if (!pushedOff) {
+            pushedOff = true;
+            for (int c = width - n; c < width; ++c)
+                pushedOff = pushedOff && line[std::size_t(c)] == blank;
+        }
+        if (pushedOff && want[first + n] == line[std::size_t(first)]) {
+            Draft d = start;
+            moveTo(d.out, d.pen, row, first, d.line.data());
+            setAttribute(d.out, d.pen, 7);
+            countedSequence(d.out, n, '@');
+            d.line.insert(d.line.begin() + first, std::size_t(n), blank);
+            d.line.resize(std::size_t(width));
+            finish(d);
+        }
+    }
+    return best;
+}
+
+void Ecma48Renderer::move(int row, int column) {
+    moveTo(out_, pen_, row, column, &shown(row, 0));
+}
+
+// ---- the steps -----------------------------------------------------------------
 
 // The same step on the terminal, when the whole width moves and what the
 // terminal shows is known; otherwise the next render redraws the cells.
@@ -60,33 +268,32 @@ void Ecma48Renderer::scrolled(const ScrollStep& step) {
     if (top > visibleBottom) return;
     if (n == step.bottom - top + 1) {
         if (top == 0 && step.bottom == rows_ - 1) {
-            hideForOutput();
-            setAttribute(7);
-            out_ += "\x1b[H\x1b[2J";
-            terminalRow_ = terminalColumn_ = 0;
+            setAttribute(out_, pen_, 7);
+            out_ += "\x1b[2J";
             for (int row = 0; row < rows_; ++row) blankRow(row);
         } else {
             for (int row = top; row <= visibleBottom; ++row) {
                 if (rowBlank(row)) continue;
-                hideForOutput();
-                setAttribute(7);
-                position(row, 0);
+                move(row, 0);
+                setAttribute(out_, pen_, 7);
                 out_ += "\x1b[2K";
                 blankRow(row);
             }
         }
         return;
     }
-    hideForOutput();
-    setAttribute(7);
+    // A region needs two rows; one row left to show is drawn instead.
+    if (top == visibleBottom) return;
+    setAttribute(out_, pen_, 7);
     out_ += "\x1b[" + std::to_string(top + 1) + ";" + std::to_string(visibleBottom + 1) + "r";
-    out_ += "\x1b[" + std::to_string(visibleBottom + 1) + ";1H";
+    pen_.row = pen_.column = 0;  // setting the margins puts the cursor home
+    move(visibleBottom, 0);
     for (int i = 0; i < n; ++i)
         out_ +=
             "\x1b"
             "D";
-    out_ += "\x1b[r";  // also puts the cursor home
-    terminalRow_ = terminalColumn_ = 0;
+    out_ += "\x1b[r";
+    pen_.row = pen_.column = 0;
     for (int row = top; row <= visibleBottom; ++row) {
         if (row + n <= visibleBottom) {
             for (int c = 0; c < columns_; ++c) shown(row, c) = shown(row + n, c);
@@ -96,119 +303,30 @@ void Ecma48Renderer::scrolled(const ScrollStep& step) {
     }
 }
 
-void Ecma48Renderer::hideForOutput() {
-    if (!terminalCursorVisible_ || typing_) return;
-    out_ += "\x1b[?25l";
-    terminalCursorVisible_ = false;
-}
-
-void Ecma48Renderer::position(int row, int column) {
-    out_ += "\x1b[";
-    if (row != 0 || column != 0) {
-        out_ += std::to_string(row + 1);
-        if (column != 0) {
-            out_ += ';';
-            out_ += std::to_string(column + 1);
-        }
-    }
-    out_ += "H";
-    terminalRow_ = row;
-    terminalColumn_ = column;
-}
-
-void Ecma48Renderer::setAttribute(uint8_t attribute) {
-    if (terminalAttribute_ == attribute) return;
-    terminalAttribute_ = attribute;
-    if (attribute == 7) {
-        out_ += "\x1b[m";
-        return;
-    }
-    out_ += "\x1b[0";
-    if (attribute & 0x08) out_ += ";1";
-    if (attribute & 0x80) out_ += ";5";
-    out_ += ";3" + std::to_string(ansiColour(attribute & 7));
-    out_ += ";4" + std::to_string(ansiColour((attribute >> 4) & 7)) + "m";
-}
-
-void Ecma48Renderer::emitCell(int row, int column, const ScreenCell& cell) {
-    setAttribute(cell.attribute);
-    if (utf8_) {
-        char glyph[3];
-        out_.append(glyph, cp437Utf8(cell.character, glyph));
-    } else {
-        out_ += cp437Ascii(cell.character);
-    }
-    shown(row, column) = cell;
-    // After the terminal's last column its cursor may stand anywhere.
-    if (column + 1 >= terminalColumns_) {
-        terminalRow_ = terminalColumn_ = -1;
-    } else {
-        terminalRow_ = row;
-        terminalColumn_ = column + 1;
-    }
-}
-
-// A change that a visible cursor may stay on for: cells on the cursor's row
-// only, beginning where the terminal's cursor stands, as typing makes. The
-// terminal's cursor moves along them as a typewriter's would, so hiding and
-// showing it again around them would only cost bytes.
-bool Ecma48Renderer::typingAtCursor(const BiosScreen& screen) const {
-    if (!screenKnown_ || !terminalCursorVisible_ || (screen.shape() & 0x2000)) return false;
-    if (terminalRow_ < 0 || terminalColumn_ < 0 || terminalRow_ >= rows_) return false;
-    int changed = 0;
-    for (int row = 0; row < visibleRows(); ++row) {
-        const ScreenCell* have = &shown(row, 0);
-        const ScreenCell* want = screen.row(row);
-        for (int c = 0; c < visibleColumns(); ++c) {
-            if (want[c] == have[c]) continue;
-            if (row != terminalRow_ || c < terminalColumn_) return false;
-            if (changed++ == 0 && c != terminalColumn_) return false;
-        }
-    }
-    return true;
-}
-
 void Ecma48Renderer::renderCells(const BiosScreen& screen) {
-    typing_ = typingAtCursor(screen);
+    // A cursor that is to be hidden goes before the drawing, not after it.
+    if ((screen.shape() & 0x2000) && cursorVisible_ != 0) {
+        out_ += "\x1b[?25l";
+        cursorVisible_ = 0;
+    }
     if (!screenKnown_) {
-        hideForOutput();
-        setAttribute(7);
-        out_ += "\x1b[H\x1b[2J";
-        for (auto& c : screen_) c = ScreenCell{};
+        setAttribute(out_, pen_, 7);
+        out_ += "\x1b[2J";
+        for (auto& c : screen_) c = blank;
         screenKnown_ = true;
-        terminalRow_ = terminalColumn_ = 0;
     }
+    const int width = visibleColumns();
     for (int row = 0; row < visibleRows(); ++row) {
-        ScreenCell* have = &shown(row, 0);
         const ScreenCell* want = screen.row(row);
-        int differing = 0;
-        bool wantBlank = true;
-        for (int c = 0; c < visibleColumns(); ++c) {
-            if (!(want[c] == have[c])) ++differing;
-            if (!(want[c] == ScreenCell{})) wantBlank = false;
-        }
-        if (differing == 0) continue;
-        hideForOutput();
-        if (wantBlank && differing > 4) {
-            setAttribute(7);
-            position(row, 0);
-            out_ += "\x1b[2K";
-            blankRow(row);
-            continue;
-        }
-        for (int c = 0; c < visibleColumns(); ++c) {
-            if (want[c] == have[c]) continue;
-            if (terminalRow_ == row && terminalColumn_ >= 0 && terminalColumn_ < c &&
-                c - terminalColumn_ <= 3) {
-                // A short gap costs less rewritten than skipped with a position.
-                for (int g = terminalColumn_; g < c; ++g) emitCell(row, g, want[g]);
-            } else if (terminalRow_ != row || terminalColumn_ != c) {
-                position(row, c);
-            }
-            emitCell(row, c, want[c]);
-        }
+        ScreenCell* have = &shown(row, 0);
+        int c = 0;
+        while (c < width && have[c] == want[c]) ++c;
+        if (c == width) continue;
+        Draft d = bestRow(row, want);
+        out_ += d.out;
+        pen_ = d.pen;
+        for (int k = 0; k < width; ++k) have[k] = d.line[std::size_t(k)];
     }
-    typing_ = false;
 }
 
 void Ecma48Renderer::renderCursor(const BiosScreen& screen) {
@@ -220,33 +338,30 @@ void Ecma48Renderer::renderCursor(const BiosScreen& screen) {
     const int row = cur.row < terminalRows_ ? cur.row : terminalRows_ - 1;
     const int column = cur.column < terminalColumns_ ? cur.column : terminalColumns_ - 1;
     if (!visible) {
-        hideForOutput();
-        if (terminalRow_ != row || terminalColumn_ != column) position(row, column);
+        if (cursorVisible_ != 0) out_ += "\x1b[?25l";
+        cursorVisible_ = 0;
+        move(row, column);
         return;
     }
-    if (terminalRow_ != row || terminalColumn_ != column) position(row, column);
+    move(row, column);
     const int wanted =
         shape == BiosScreen::startShape ? 0 : ((shape >> 8) == (shape & 0xFF) ? 3 : 1);
     if (terminalShape_ != wanted) {
         out_ += "\x1b[" + std::to_string(wanted) + " q";
         terminalShape_ = wanted;
     }
-    if (!terminalCursorVisible_) {
-        out_ += "\x1b[?25h";
-        terminalCursorVisible_ = true;
-    }
+    if (cursorVisible_ != 1) out_ += "\x1b[?25h";
+    cursorVisible_ = 1;
 }
 
 void Ecma48Renderer::forgetCells() {
     screenKnown_ = false;
-    terminalRow_ = terminalColumn_ = -1;
+    pen_.row = pen_.column = -1;
 }
 
 void Ecma48Renderer::forgetAll() {
     forgetCells();
-    terminalAttribute_ = -1;
-    terminalCursorVisible_ = true;
-    terminalShape_ = -1;
+    pen_ = Pen{};
 }
 
 Written Ecma48Renderer::send() {
@@ -266,6 +381,8 @@ std::string Ecma48Renderer::leaveSequence() const {
         if (!rowBlank(row)) below = row + 1;
     if (below >= visibleRows()) below = visibleRows() - 1;
     leave += "\x1b[" + std::to_string(below + 1) + "H";
+    // The cursor as the user had it: shown, in the user's own shape.
+    leave += "\x1b[?25h\x1b[0 q";
     return leave;
 }
 

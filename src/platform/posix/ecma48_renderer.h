@@ -1,19 +1,26 @@
 #pragma once
 // What the terminal shows of the BIOS screen: it keeps what the terminal
-// was last sent (cells, cursor, attribute, shape), appends to one buffer the
-// sequences that bring it to the screen's state, and sends that buffer in
-// one write.
+// was last sent (cells, cursor, attribute, shape), and from the difference
+// with the screen's state chooses the shortest bytes that bring the terminal
+// there, appended to one buffer that goes out in one write.
 //
-// Sequences relied on (ECMA-48 / xterm, no terminal library, no queries):
-//   CSI r;c H        position                CSI H CSI 2J   clear the screen
-//   CSI 2K           clear a row             CSI m / CSI ...m  attributes
+// Sequences relied on (ECMA-48, as xterm, VTE, tmux, screen and the Linux
+// console all take them; no terminal library, no queries):
+//   CSI r;c H        position                CSI 2J   clear the screen
+//   CR, BS, LF at column 0, CSI n A/B/C/D    relative moves (never past an edge)
+//   CSI n P / CSI n @  delete / insert characters, the row's tail shifting
+//   CSI K / CSI 2K   clear to the row's end / a row    CSI m / CSI ...m  attributes
 //   CSI t;b r, then ESC D on the bottom margin, then CSI r: scroll rows t..b
 //                    (the region lives for that one step only)
 //   CSI ?25l / ?25h  hide / show the cursor
 //   CSI 3 SP q, CSI 1 SP q, CSI 0 SP q   underline, block, the user's own shape
 //   CSI ?1036h / l   Alt sends Esc + key     BEL  the beep
-// Never the alternate screen: the text stays after the program ends. Cells
-// beyond a terminal smaller than the screen are clipped, never wrapped.
+// Every erase and shift is sent with the normal attribute, so that the
+// blanks it makes are the screen's blanks. After a character in the
+// terminal's last column the terminal's cursor may stand at either of two
+// places: the next move is absolute. Never the alternate screen: the text
+// stays after the program ends. Cells beyond a terminal smaller than the
+// screen are clipped, never wrapped.
 
 #include <cstddef>
 #include <string>
@@ -26,9 +33,11 @@ namespace kestrin::posix {
 
 class Ecma48Renderer {
 public:
-    /// The bytes that give the terminal back: cursor shown in the user's
-    /// shape, Alt as it was.
-    static constexpr char restoreSequence[] = "\x1b[?25h\x1b[0 q\x1b[?1036l";
+    /// The bytes that give the terminal back at the end: Alt as it was. The
+    /// cursor's shape and visibility are the screen's to give back (the
+    /// console puts them back before it ends), and a stop or an ending
+    /// signal has them in leaveSequence().
+    static constexpr char restoreSequence[] = "\x1b[?1036l";
 
     /// On a descriptor (-1: none, nothing is ever sent) for a screen of the
     /// given size on a terminal of the given size.
@@ -40,6 +49,10 @@ public:
     void setUp();
     /// The terminal's size read again after a resize.
     void readTerminalSize();
+    void setTerminalSize(int columns, int rows);
+    /// Whether a carriage return reaches the terminal as itself (not when
+    /// the terminal's output processing turns it into something else).
+    void allowCarriageReturn(bool allowed) { carriageReturn_ = allowed; }
 
     /// The screen made this step: the terminal makes it too where it can,
     /// else the next render redraws the rows.
@@ -53,8 +66,12 @@ public:
     /// The terminal shows what the renderer does not know: cells and cursor
     /// position are drawn anew.
     void forgetCells();
-    /// Nothing of the terminal's state is known: everything is sent anew.
+    /// The terminal's cells, cursor position and attribute are not known
+    /// (a resize, which keeps the cursor's shape and visibility): drawn anew.
     void forgetAll();
+    /// The cursor's shape and visibility are not known either (the terminal
+    /// was the user's in between): sent anew too.
+    void forgetCursorModes() { cursorVisible_ = terminalShape_ = -1; }
 
     bool pending() const { return !out_.empty(); }
     void discard() { out_.clear(); }
@@ -63,10 +80,24 @@ public:
 
     /// Where a stop or an ending signal leaves the terminal: attributes back
     /// to normal, the function-key row blanked when it shows anything, the
-    /// cursor at column 1 of the row below the last row of text.
+    /// cursor at column 1 of the row below the last row of text, shown in
+    /// the user's shape.
     std::string leaveSequence() const;
 
 private:
+    // Where the terminal's cursor stands and the attribute it writes with,
+    // as the bytes so far leave them; -1: unknown.
+    struct Pen {
+        int row = -1, column = -1, attribute = -1;
+    };
+    // One way of bringing a row up to date: the bytes, and the pen and row
+    // of cells they leave.
+    struct Draft {
+        std::string out;
+        Pen pen;
+        std::vector<ScreenCell> line;
+    };
+
     int visibleRows() const { return rows_ < terminalRows_ ? rows_ : terminalRows_; }
     int visibleColumns() const { return columns_ < terminalColumns_ ? columns_ : terminalColumns_; }
     ScreenCell& shown(int row, int column) { return screen_[std::size_t(row) * columns_ + column]; }
@@ -75,23 +106,27 @@ private:
     }
     bool rowBlank(int row) const;
     void blankRow(int row);
-    void hideForOutput();
-    bool typingAtCursor(const BiosScreen& screen) const;
-    void position(int row, int column);
-    void setAttribute(uint8_t attribute);
-    void emitCell(int row, int column, const ScreenCell& cell);
+
+    void appendGlyph(std::string& out, uint8_t character) const;
+    static void setAttribute(std::string& out, Pen& pen, int attribute);
+    void putCell(std::string& out, Pen& pen, int column, const ScreenCell& cell) const;
+    void moveTo(std::string& out, Pen& pen, int row, int column, const ScreenCell* cells) const;
+    void horizontal(std::string& out, Pen& pen, int column, const ScreenCell* cells) const;
+    void updateRow(Draft& d, int row, const ScreenCell* want, bool eraseTail) const;
+    Draft bestRow(int row, const ScreenCell* want) const;
+    // Commits a move or an erase made on the renderer's own state.
+    void move(int row, int column);
 
     int fd_;
     uint8_t columns_, rows_;
     int terminalColumns_, terminalRows_;
     bool utf8_;
+    bool carriageReturn_ = true;
     std::vector<ScreenCell> screen_;  // what the terminal shows, where known
     bool screenKnown_ = false;
-    bool terminalCursorVisible_ = true;
-    bool typing_ = false;    // this render draws at a visible cursor without hiding it
+    int cursorVisible_ = 1;  // the terminal's cursor shown; -1 unknown
     int terminalShape_ = 0;  // the CSI n SP q last sent; 0 the user's own
-    int terminalRow_ = -1, terminalColumn_ = -1;  // -1: unknown
-    int terminalAttribute_ = -1;                  // -1: unknown
+    Pen pen_;
     std::string out_;
 };
 

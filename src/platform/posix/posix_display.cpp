@@ -1,6 +1,7 @@
 #include "platform/posix/posix_display.h"
 
 #include <sys/ioctl.h>
+#include <termios.h>
 
 #include <cstdlib>
 
@@ -36,6 +37,12 @@ PosixDisplay::Start PosixDisplay::openTerminal() {
             if (ws.ws_col) start.terminalColumns = ws.ws_col;
             if (ws.ws_row) start.terminalRows = ws.ws_row;
         }
+        // Output processing that changes a carriage return (or drops one at
+        // what the kernel counts as column 0) leaves the renderer without it.
+        termios modes{};
+        if (::tcgetattr(start.fd, &modes) == 0 && (modes.c_oflag & OPOST) &&
+            (modes.c_oflag & (OCRNL | ONOCR)))
+            start.carriageReturn = false;
         PosixTty::setRestoreSequence(Ecma48Renderer::restoreSequence,
                                      sizeof Ecma48Renderer::restoreSequence - 1);
         // Keys are read one at a time, unechoed, from the start: keys typed
@@ -60,7 +67,9 @@ PosixDisplay::PosixDisplay(const Start& start)
     : screen_(start.columns, start.rows),
       renderer_(start.fd, start.columns, start.rows, start.terminalColumns, start.terminalRows,
                 start.utf8),
-      onTerminal_(start.onTerminal) {}
+      onTerminal_(start.onTerminal) {
+    renderer_.allowCarriageReturn(start.carriageReturn);
+}
 
 void PosixDisplay::displaySize(int terminalColumns, int terminalRows, uint8_t& columns,
                                uint8_t& rows) {
@@ -162,6 +171,7 @@ void PosixDisplay::scrolled(const ScrollStep& step) {
 
 void PosixDisplay::forgetTerminal() {
     renderer_.forgetCells();
+    if (screen_.drawn()) screen_.markDirty();
 }
 
 void PosixDisplay::present() {
@@ -170,6 +180,7 @@ void PosixDisplay::present() {
         // A stop gave the terminal back to the user as it was before the
         // program started: send again what the start sent.
         setupLost = 0;
+        renderer_.forgetCursorModes();
         renderer_.setUp();
     }
     if (redrawRequested) {
@@ -196,6 +207,7 @@ void PosixDisplay::present() {
     // back. Where the stop is discarded, the shadow is drawn whole later.
     if (renderer_.pending() && onTerminal_ && !PosixTty::awaitForeground()) {
         renderer_.discard();
+        renderer_.forgetCursorModes();  // what was discarded changed them maybe
         drawAllAgain();
         return;
     }

@@ -75,6 +75,7 @@ private:
         int terminalColumns, terminalRows;
         bool utf8;
         bool onTerminal;  // fd is PosixTty's terminal: job control applies
+        bool carriageReturn = true;
         uint8_t columns = 80, rows = 25;
     };
     static Start openTerminal();

@@ -1,0 +1,18 @@
+/* The second comparison baseline for bench/input_bench.sh: one line read
+   with libedit at the same prompt. Not part of the program. */
+#include <editline/readline.h>
+#include <stdio.h>
+#include <stdlib.h>
+
+int main(void) {
+    char* line = readline("What name will you use for the game? ");
+    if (line) {
+        FILE* f = fopen("line.txt", "w");
+        if (f) {
+            fputs(line, f);
+            fclose(f);
+        }
+        free(line);
+    }
+    return 0;
+}
