@@ -15,11 +15,12 @@
 #include "../support/host_files.h"
 #include "../support/tmux_terminal.h"
 #include "launcher/launcher_services.h"
+#include "main/sim_main.h"
+#include "main/start_run.h"
 #include "platform/posix/bios_screen.h"
 #include "platform/posix/cp437.h"
 #include "platform/posix/ecma48_renderer.h"
 #include "platform/posix/posix_display.h"
-#include "platform/sim/sim_pc.h"
 #include "services/run.h"
 
 namespace kestrin {
@@ -334,7 +335,7 @@ std::string bytesOfKey(const std::string& setUp, const std::string& key) {
     Platform platform{pc.files, pc.stdio, display, pc.keyboard, pc.process};
     Run run(platform);
     try {
-        run.lifecycle.startProgram<runLauncher>();
+        startRun(run, pc.process);
     } catch (const sim::SimExit&) {
     }
     ::close(fds[0]);
