@@ -92,13 +92,26 @@ TEST(PosixSignals, FileSizeLimitIsIgnored) {
     EXPECT_EQ(WEXITSTATUS(status), 7);
 }
 
+// Sent from another process, as kill does: the fault handler tells those
+// apart from the program's own faults.
+void sendFromOutside(int sig) {
+    const pid_t self = getpid();
+    const pid_t sender = fork();
+    if (sender == 0) {
+        kill(self, sig);
+        _exit(0);
+    }
+    waitpid(sender, nullptr, 0);
+}
+
 TEST(PosixSignals, HeldWhileTheDropFileIsOpen) {
-    for (int sig : {SIGTERM, SIGHUP, SIGQUIT}) {
+    for (int sig : {SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF,
+                    SIGXCPU, SIGSYS, SIGTRAP, SIGSEGV, SIGABRT, SIGRTMIN}) {
         // Held and never let through: the process ends its own way.
         int status = inChild([sig] {
             PosixProcess process(0, nullptr);
             process.holdInterruptions(true);
-            raise(sig);
+            sendFromOutside(sig);
             _exit(7);
         });
         ASSERT_TRUE(WIFEXITED(status)) << sig;
@@ -107,12 +120,39 @@ TEST(PosixSignals, HeldWhileTheDropFileIsOpen) {
         status = inChild([sig] {
             PosixProcess process(0, nullptr);
             process.holdInterruptions(true);
-            raise(sig);
+            sendFromOutside(sig);
             process.holdInterruptions(false);
             _exit(7);
         });
         ASSERT_TRUE(WIFSIGNALED(status)) << sig;
         EXPECT_EQ(WTERMSIG(status), sig);
+    }
+    // With a terminal's handlers the faults are never blocked: one sent from
+    // outside waits all the same, one the program raises itself ends it now.
+    enum class Way { outsideHeld, outsideLetThrough, raisedByItself };
+    for (int sig : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGTRAP, SIGSYS}) {
+        for (Way way : {Way::outsideHeld, Way::outsideLetThrough, Way::raisedByItself}) {
+            const int status = inChild([sig, way] {
+                PosixProcess::installTerminalSignalHandlers();
+                PosixProcess process(0, nullptr);
+                process.holdInterruptions(true);
+                if (way == Way::raisedByItself) {
+                    raise(sig);
+                    _exit(3);
+                }
+                sendFromOutside(sig);
+                if (way == Way::outsideLetThrough) process.holdInterruptions(false);
+                _exit(7);
+            });
+            const int w = static_cast<int>(way);
+            if (way == Way::outsideHeld) {
+                ASSERT_TRUE(WIFEXITED(status)) << sig << " " << w;
+                EXPECT_EQ(WEXITSTATUS(status), 7);
+            } else {
+                ASSERT_TRUE(WIFSIGNALED(status)) << sig << " " << w;
+                EXPECT_EQ(WTERMSIG(status), sig);
+            }
+        }
     }
     // SIGINT is held too: the break is seen only once the file is closed.
     int status = inChild([] {
