@@ -58,13 +58,18 @@ void putModesBack() {
     if (modesSaved) ::tcsetattr(inFd, TCSANOW, &savedModes);
 }
 
-}  // namespace
-
-bool PosixTty::standardHandleIsTerminal(int handle) {
+// Handles 0 and 1 asked once, as the program never changes what they are.
+bool isTerminal(int handle) {
     static constinit int known[2] = {-1, -1};
     if (handle != 0 && handle != 1) return ::isatty(handle) == 1;
     if (known[handle] < 0) known[handle] = ::isatty(handle) == 1;
-    return known[handle] == 1 && !refused;
+    return known[handle] == 1;
+}
+
+}  // namespace
+
+bool PosixTty::standardHandleIsTerminal(int handle) {
+    return isTerminal(handle) && !refused;
 }
 
 bool PosixTty::dumbTerminal(const char* term) {
@@ -106,7 +111,7 @@ bool PosixTty::open() {
     }
     // No controlling terminal (setsid), or one that failed, but the caller
     // gave the program one.
-    const bool in = ::isatty(0) == 1, out = ::isatty(1) == 1;
+    const bool in = isTerminal(0), out = isTerminal(1);
     if (in && out && take(0, 1)) return true;
     refused = fd >= 0 || in || out;
     return false;
@@ -143,7 +148,7 @@ bool PosixTty::setRaw() {
     raw.c_iflag &= ~tcflag_t(IXON | ICRNL | INLCR | IGNCR | BRKINT | ISTRIP | INPCK | PARMRK);
     // With standard input elsewhere (a stalled pipe) no key is read: the
     // interrupt key stays, and ends the run as a break.
-    if (::isatty(0) == 1) raw.c_cc[VINTR] = _POSIX_VDISABLE;
+    if (isTerminal(0)) raw.c_cc[VINTR] = _POSIX_VDISABLE;
     raw.c_cc[VQUIT] = _POSIX_VDISABLE;
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
