@@ -10,6 +10,9 @@ if ! command -v strace >/dev/null || ! strace -o /dev/null true 2>/dev/null; the
   echo "SKIP: strace cannot trace here" >&2
   exit 0
 fi
+# A sanitizer build's own fault handlers would answer SIGSEGV before the
+# program's default action.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}handle_segv=0:handle_sigbus=0:handle_sigfpe=0"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"

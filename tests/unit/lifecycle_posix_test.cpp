@@ -61,6 +61,8 @@ int inChild(F body) {
     if (pid == 0) {
         const rlimit noCore{0, 0};  // the crash signals would leave core files
         setrlimit(RLIMIT_CORE, &noCore);
+        // As a process starts: a sanitizer's own fault handlers are not the program's.
+        for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) signal(sig, SIG_DFL);
         PosixProcess::installSignalHandlers();
         body();
         _exit(0);
