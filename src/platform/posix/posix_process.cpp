@@ -234,7 +234,8 @@ void PosixProcess::holdInterruptions(bool hold) {
 }
 
 void PosixProcess::exit(uint8_t status) {
-    holdTerminalStops();
+    // Only a terminal can stop a process that writes from the background.
+    if (PosixTty::inputFd() >= 0 || PosixTty::handleOnTerminal(1)) holdTerminalStops();
     PosixStdout::flush();
     PosixTty::restore();  // in the foreground only
     ::_exit(status);

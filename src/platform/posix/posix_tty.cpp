@@ -68,6 +68,10 @@ bool isTerminal(int handle) {
 
 }  // namespace
 
+bool PosixTty::handleOnTerminal(int handle) {
+    return isTerminal(handle);
+}
+
 bool PosixTty::standardHandleIsTerminal(int handle) {
     return isTerminal(handle) && !refused;
 }

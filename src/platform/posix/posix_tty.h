@@ -28,6 +28,8 @@ public:
     /// program may use as one: asked once, as the program never changes what
     /// they are.
     static bool standardHandleIsTerminal(int handle);
+    /// Whether a handle is on a terminal at all, used as one or not.
+    static bool handleOnTerminal(int handle);
     /// TERM names a terminal that cannot place a cursor.
     static bool dumbTerminal(const char* term);
     /// The descriptor keys are read from, -1 when there is no terminal.
