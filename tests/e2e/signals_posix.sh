@@ -57,8 +57,13 @@ def wait_emptied(path, seconds=10):
 command = ["strace", "-o", "/dev/null", "-e", "trace=ftruncate",
            "-e", "inject=ftruncate:delay_exit=400000", kestrin, "bbs/"]
 
+# No core files, and every signal at its default action whatever this test
+# was started under (nohup ignores SIGHUP, a background job SIGINT).
 def no_core():
     resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
+    for sig in signal.valid_signals():
+        if sig not in (signal.SIGKILL, signal.SIGSTOP):
+            signal.signal(sig, signal.SIG_DFL)
 
 def run_detached():
     p = subprocess.Popen(command, stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,

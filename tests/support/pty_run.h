@@ -70,6 +70,10 @@ struct PtyRun {
             std::vector<char*> argv{const_cast<char*>(KESTRIN_PROGRAM)};
             for (std::string& a : args) argv.push_back(a.data());
             argv.push_back(nullptr);
+            // Every signal at its default action, whatever the test was
+            // started under (a background job ignores SIGINT, nohup SIGHUP).
+            for (int sig = 1; sig < NSIG; ++sig)
+                if (sig != SIGKILL && sig != SIGSTOP) ::signal(sig, SIG_DFL);
             if (beforeExec) beforeExec();
             ::execv(argv[0], argv.data());
             ::_exit(127);

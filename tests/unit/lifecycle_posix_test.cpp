@@ -61,8 +61,10 @@ int inChild(F body) {
     if (pid == 0) {
         const rlimit noCore{0, 0};  // the crash signals would leave core files
         setrlimit(RLIMIT_CORE, &noCore);
-        // As a process starts: a sanitizer's own fault handlers are not the program's.
-        for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) signal(sig, SIG_DFL);
+        // Every signal at its default action, whatever the test was started
+        // under (nohup ignores SIGHUP) and whatever a sanitizer installed.
+        for (int sig = 1; sig < NSIG; ++sig)
+            if (sig != SIGKILL && sig != SIGSTOP) signal(sig, SIG_DFL);
         PosixProcess::installSignalHandlers();
         body();
         _exit(0);
@@ -81,6 +83,27 @@ TEST(PosixSignals, EndingSignalsEndTheProcessByTheSignal) {
         });
         ASSERT_TRUE(WIFSIGNALED(status)) << sig;
         EXPECT_EQ(WTERMSIG(status), sig);
+    }
+}
+
+// What the caller chose to ignore stays ignored: nohup's hangup, the
+// interrupt of a job started in the background without job control.
+TEST(PosixSignals, InheritedIgnoreIsKept) {
+    for (int sig : {SIGHUP, SIGINT, SIGTERM}) {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            for (int s = 1; s < NSIG; ++s)
+                if (s != SIGKILL && s != SIGSTOP) signal(s, SIG_DFL);
+            signal(sig, SIG_IGN);
+            PosixProcess::installSignalHandlers();
+            PosixProcess::installTerminalSignalHandlers();
+            raise(sig);
+            _exit(breakRequested ? 3 : 7);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status)) << sig;
+        EXPECT_EQ(WEXITSTATUS(status), 7) << sig;
     }
 }
 

@@ -141,6 +141,18 @@ void install(int sig, void (*handler)(int), int flags) {
     sigaction(sig, &action, nullptr);
 }
 
+// A request to end the process that the caller chose to ignore (nohup's
+// hangup, the interrupt of a job started in the background without job
+// control) stays ignored: the old action comes back from the same call.
+void installUnlessIgnored(int sig, void (*handler)(int)) {
+    struct sigaction action {
+    }, old{};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    if (sigaction(sig, &action, &old) == 0 && old.sa_handler == SIG_IGN)
+        sigaction(sig, &old, nullptr);
+}
+
 sigset_t heldSignals() {
     sigset_t set;
     sigfillset(&set);
@@ -157,7 +169,7 @@ void PosixProcess::installSignalHandlers() {
     install(SIGXFSZ, SIG_IGN, 0);
     // Not restarted: a wait for the terminal or for standard input returns,
     // and the keyboard or the input sees the break.
-    install(SIGINT, onBreak, 0);
+    installUnlessIgnored(SIGINT, onBreak);
 }
 
 // Before the terminal's modes are first changed, so that a stop, a continue
@@ -167,7 +179,7 @@ void PosixProcess::installTerminalSignalHandlers() {
     install(SIGWINCH, onResize, SA_RESTART);
     install(SIGTSTP, onStop, SA_RESTART);
     install(SIGCONT, onContinue, SA_RESTART);
-    for (int sig : endingSignals) install(sig, endBySignal, 0);
+    for (int sig : endingSignals) installUnlessIgnored(sig, endBySignal);
 
     stack_t stack{};
     stack.ss_sp = alternateStack;
