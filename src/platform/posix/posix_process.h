@@ -12,6 +12,7 @@
 // other signals that end a process by default put the terminal back, the
 // cursor at the start of a fresh line below the text, and then end the
 // process by the signal. Without a terminal their default actions end it.
+// A signal that the caller ignores (nohup's SIGHUP) stays ignored.
 // A process in the background leaves the terminal alone on all these ways,
 // so that it is never stopped on its way out. No signal is turned into a
 // failure of the run.
