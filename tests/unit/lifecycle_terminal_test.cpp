@@ -146,15 +146,13 @@ TEST(LifecycleTerminal, InterruptKeyEndsAStalledPipe) {
     TmuxTerminal term(80, 25);
     ::mkdir((term.scratch() + "/bbs").c_str(), 0755);
     term.startShell(term.scratch());
-    // The shell reports the interrupted pipeline as 130: the program's own
-    // status is kept apart.
-    const std::string status = test::shellQuote(term.scratch() + "/kestrin-status");
-    term.command("clear; (sleep 30; echo Late) | { " + program() + " bbs/; echo $? > " + status +
-                 "; }");
+    // The shell waits for the program, its own child, and reports the
+    // interrupted pipeline its own way: the program's status 1 is checked on
+    // a pty of its own (PtyRun.InterruptKeyEndsAStalledPipe).
+    term.command("clear; (sleep 30; echo Late) | " + program() + " bbs/");
     ASSERT_TRUE(term.waitForText("What name"));
     term.key("C-c");
     ASSERT_TRUE(term.waitExit());
-    EXPECT_EQ(test::readWholeFile(term.scratch() + "/kestrin-status"), "1\n");
     EXPECT_EQ(term.screen()[2], promptLine + "*Break*");
     EXPECT_EQ(term.modesAfter(), term.modesBefore());
     EXPECT_FALSE(exists(term.scratch() + "/bbs/DOOR.SYS"));

@@ -52,6 +52,7 @@ DosResult PosixStdio::readInputByte(uint8_t& byte) {
         if (inputAtTerminal_) display_.forgetTerminal();  // the kernel echoed the line
         if (n <= 0 && breakRequested) {
             breakRequested = 0;
+            PosixTty::finishWithoutStops();
             byte = 3;
             return DosResult::success(1);
         }

@@ -27,6 +27,8 @@ constinit bool openTried = false;
 // A terminal was there but is not used (dumb, or its modes failed): the
 // standard handles on it count as redirected.
 constinit bool refused = false;
+// The run is ending and must not stop for the terminal: finishWithoutStops.
+constinit volatile std::sig_atomic_t finishing = 0;
 constinit bool modesSaved = false;
 constinit termios savedModes{};
 constinit termios rawModes{};
@@ -130,6 +132,7 @@ int PosixTty::outputFd() {
 
 bool PosixTty::inForeground() {
     if (inFd < 0) return false;
+    if (finishing) return true;  // SIGTTOU is blocked: nothing can stop the process
     const int savedErrno = errno;
     const pid_t owner = ::tcgetpgrp(inFd);
     // Not the controlling terminal (ENOTTY): no job control applies. Any
@@ -137,6 +140,14 @@ bool PosixTty::inForeground() {
     const bool foreground = owner < 0 || owner == ownGroup;
     errno = savedErrno;
     return foreground;
+}
+
+void PosixTty::finishWithoutStops() {
+    sigset_t ttou;
+    sigemptyset(&ttou);
+    sigaddset(&ttou, SIGTTOU);
+    sigprocmask(SIG_BLOCK, &ttou, nullptr);
+    finishing = 1;
 }
 
 bool PosixTty::awaitForeground() {

@@ -40,6 +40,12 @@ public:
     /// is not the controlling one (no job control applies), or the owner
     /// cannot be read.
     static bool inForeground();
+    /// Ordinary code only: the run ends by a break that came as SIGINT while
+    /// it waited for standard input. The shell may take the terminal back
+    /// at any moment now (bash does once the pipe's writer has died of the
+    /// same interrupt): what is left to draw and the restore go out without
+    /// the process ever stopping for the terminal.
+    static void finishWithoutStops();
     /// Ordinary code only: in the background, stops the process (SIGTTOU)
     /// as the kernel does; true once the process is in the foreground, false
     /// when the stop was discarded (an orphaned process group).
