@@ -19,4 +19,4 @@ else
     echo "(no libreadline-dev: readline left out)"
 fi
 python3 bench/input_bench.py "${programs[@]}"
-grep -h 'escapeTimeoutMs =' src/platform/posix/posix_keyboard.h | sed 's/^ */Esc timeout: /'
+grep -h 'defaultEscapeTimeoutMs =' src/platform/posix/posix_keyboard.h | sed 's/^ */Esc timeout (without ESCDELAY): /'
