@@ -145,8 +145,8 @@ void install(int sig, void (*handler)(int), int flags) {
 // hangup, the interrupt of a job started in the background without job
 // control) stays ignored: the old action comes back from the same call.
 void installUnlessIgnored(int sig, void (*handler)(int)) {
-    struct sigaction action {
-    }, old{};
+    struct sigaction old {};
+    struct sigaction action {};
     action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
     if (sigaction(sig, &action, &old) == 0 && old.sa_handler == SIG_IGN)
