@@ -25,7 +25,7 @@ fi
 # The install test needs man-db, file and dpkg-dev (CPack's dependency list)
 # and lintian.
 packages=(cmake g++ g++-multilib libgtest-dev dosbox mtools dosfstools tmux python3 clang libclang-rt-14-dev
-  man-db file dpkg-dev lintian clang-format)
+  man-db file dpkg-dev lintian clang-format strace)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -34,4 +34,4 @@ programs=()
 [ -n "${KESTRIN:-}" ] && programs+=("before=$KESTRIN")
 python3 bench/input_bench.py "${programs[@]}" "kestrin=$PWD/build/kestrin" \
     "readline=$out/readline_line" "libedit=$out/libedit_line"
-grep -h 'escapeTimeoutMs =' src/platform/posix/posix_keyboard.h | sed 's/^ */Esc timeout: /'
+grep -h 'defaultEscapeTimeoutMs =' src/platform/posix/posix_keyboard.h | sed 's/^ */Esc timeout (without ESCDELAY): /'

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "platform/posix/posix_key_decoder.h"
 #include "platform/posix/posix_keyboard.h"
@@ -45,8 +46,9 @@ int main() {
     // Alt with a letter as ESC and the letter, as the program asks for it.
     static const char altAsEsc[] = "\x1b[?1036h";
     kestrin::posix::writeAll(fd, altAsEsc, sizeof altAsEsc - 1);
-    std::printf("Press keys; Ctrl-D twice ends. Esc timeout %d ms.\r\n",
-                kestrin::posix::PosixKeyboard::escapeTimeoutMs);
+    const int escapeTimeoutMs =
+        kestrin::posix::PosixKeyboard::escapeTimeout(std::getenv("ESCDELAY"));
+    std::printf("Press keys; Ctrl-D twice ends. Esc timeout %d ms.\r\n", escapeTimeoutMs);
     std::fflush(stdout);
 
     uint8_t buffer[64];
@@ -54,8 +56,7 @@ int main() {
     int ctrlD = 0;
     while (ctrlD < 2) {
         pollfd p{fd, POLLIN, 0};
-        const bool more =
-            poll(&p, 1, count > 0 ? kestrin::posix::PosixKeyboard::escapeTimeoutMs : -1) > 0;
+        const bool more = poll(&p, 1, count > 0 ? escapeTimeoutMs : -1) > 0;
         if (more) {
             const ssize_t n = read(fd, buffer + count, sizeof buffer - count);
             if (n <= 0) break;

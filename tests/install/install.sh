@@ -42,12 +42,14 @@ runs_the_job() {
   [ "$(stat -c %s "$game/bbs/DOOR.SYS")" = 217 ] || fail "$1 wrote $(ls -l "$game/bbs")"
 }
 
-# The manual page: man has nothing to say about it, and it has the sections
-# a user looks for.
+# The manual page: man has nothing to say about it, on a terminal of the
+# usual width or of 40 columns, and it has the sections a user looks for.
 manual_is_sound() {
-  local warnings
-  warnings=$(man --warnings -l "$1" 2>&1 >/dev/null) || fail "man -l $1"
-  [ -z "$warnings" ] || fail "man --warnings on $1: $warnings"
+  local warnings width
+  for width in 80 40; do
+    warnings=$(MANWIDTH=$width man --warnings -l "$1" 2>&1 >/dev/null) || fail "man -l $1"
+    [ -z "$warnings" ] || fail "man --warnings on $1 at $width columns: $warnings"
+  done
   local page
   page=$(MANWIDTH=80 man -l "$1" 2>/dev/null)
   for section in SYNOPSIS OPTIONS 'EXIT STATUS' ENVIRONMENT FILES LIMITS DOSBOX 'SEE ALSO'; do

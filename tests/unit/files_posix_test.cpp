@@ -21,6 +21,7 @@
 #include <memory>
 #include <string>
 
+#include "../support/failing_call.h"
 #include "../support/file_bench.h"
 #include "../support/host_files.h"
 #include "launcher/launcher.h"
@@ -468,29 +469,7 @@ TEST(PosixFiles, ARunningProgramIsASharingViolation) {
     EXPECT_EQ(got, failure::permissionDenied);
 }
 
-// Runs body in a child in which every call of one system call fails with
-// the given errno (a seccomp filter), and gives back what body returned.
-template <class F>
-int withFailingCall(long call, int error, F body) {
-    const pid_t child = ::fork();
-    if (child == 0) {
-        sock_filter filter[] = {
-            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<uint32_t>(call), 0, 1),
-            BPF_STMT(BPF_RET | BPF_K,
-                     SECCOMP_RET_ERRNO | (static_cast<uint32_t>(error) & SECCOMP_RET_DATA)),
-            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-        };
-        sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
-        if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
-            ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
-            ::_exit(255);
-        ::_exit(body());
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 256;
-}
+using test::withFailingCall;
 
 TEST(PosixFiles, AFolderThatCannotBeReadIsADeviceErrorNeverAMissingFile) {
     PosixBench b;

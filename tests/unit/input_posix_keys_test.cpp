@@ -157,16 +157,39 @@ TEST(PosixKeyboard, ReadsKeysFromAPty) {
     EXPECT_FALSE(kb.keyWaiting(false));
 }
 
+// ESCDELAY as curses programs read it: milliseconds, capped; anything else
+// keeps the default.
+TEST(PosixKeyboard, EscDelayFromTheEnvironment) {
+    const struct {
+        const char* value;
+        int ms;
+    } cases[] = {{nullptr, 50},    {"", 50},         {"0", 0},
+                 {"25", 25},       {"1000", 1000},   {"abc", 50},
+                 {"-5", 50},       {"10ms", 50},     {" 10", 50},
+                 {"10000", 10000}, {"10001", 10000}, {"99999999999999999999", 10000}};
+    for (const auto& c : cases)
+        EXPECT_EQ(PosixKeyboard::escapeTimeout(c.value), c.ms) << (c.value ? c.value : "unset");
+    ::setenv("ESCDELAY", "300", 1);
+    EXPECT_EQ(PosixKeyboard().escapeTimeoutMs(), 300);
+    ::unsetenv("ESCDELAY");
+    EXPECT_EQ(PosixKeyboard().escapeTimeoutMs(), PosixKeyboard::defaultEscapeTimeoutMs);
+}
+
 TEST(PosixKeyboard, LoneEscResolvesAfterTheTimeout) {
+    for (int timeout : {PosixKeyboard::defaultEscapeTimeoutMs, 250}) {
+        Pty pty;
+        ASSERT_GE(pty.slave, 0);
+        PosixKeyboard kb(pty.slave, timeout);
+        pty.send("\x1b");
+        usleep(5000);
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(kb.readKey(false), 0x011B);
+        const auto waited = std::chrono::steady_clock::now() - start;
+        EXPECT_GE(waited, std::chrono::milliseconds(timeout - 10));  // the wait given, not less
+    }
     Pty pty;
     ASSERT_GE(pty.slave, 0);
     PosixKeyboard kb(pty.slave);
-    pty.send("\x1b");
-    usleep(5000);
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(kb.readKey(false), 0x011B);
-    const auto waited = std::chrono::steady_clock::now() - start;
-    EXPECT_GE(waited, std::chrono::milliseconds(PosixKeyboard::escapeTimeoutMs - 10));
     // A sequence split across two writes inside the timeout is still one key.
     pty.send("\x1b[");
     std::thread rest([&] {

@@ -66,6 +66,10 @@ int inChild(F body) {
     if (pid == 0) {
         const rlimit noCore{0, 0};  // the crash signals would leave core files
         setrlimit(RLIMIT_CORE, &noCore);
+        // Every signal at its default action, whatever the test was started
+        // under (nohup ignores SIGHUP) and whatever a sanitizer installed.
+        for (int sig = 1; sig < NSIG; ++sig)
+            if (sig != SIGKILL && sig != SIGSTOP) signal(sig, SIG_DFL);
         PosixProcess::installSignalHandlers();
         body();
         _exit(0);
@@ -87,6 +91,27 @@ TEST(PosixSignals, EndingSignalsEndTheProcessByTheSignal) {
     }
 }
 
+// What the caller chose to ignore stays ignored: nohup's hangup, the
+// interrupt of a job started in the background without job control.
+TEST(PosixSignals, InheritedIgnoreIsKept) {
+    for (int sig : {SIGHUP, SIGINT, SIGTERM}) {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            for (int s = 1; s < NSIG; ++s)
+                if (s != SIGKILL && s != SIGSTOP) signal(s, SIG_DFL);
+            signal(sig, SIG_IGN);
+            PosixProcess::installSignalHandlers();
+            PosixProcess::installTerminalSignalHandlers();
+            raise(sig);
+            _exit(breakRequested ? 3 : 7);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status)) << sig;
+        EXPECT_EQ(WEXITSTATUS(status), 7) << sig;
+    }
+}
+
 // A file-size limit makes a short write, never a killed run.
 TEST(PosixSignals, FileSizeLimitIsIgnored) {
     const int status = inChild([] {
@@ -97,13 +122,26 @@ TEST(PosixSignals, FileSizeLimitIsIgnored) {
     EXPECT_EQ(WEXITSTATUS(status), 7);
 }
 
+// Sent from another process, as kill does: the fault handler tells those
+// apart from the program's own faults.
+void sendFromOutside(int sig) {
+    const pid_t self = getpid();
+    const pid_t sender = fork();
+    if (sender == 0) {
+        kill(self, sig);
+        _exit(0);
+    }
+    waitpid(sender, nullptr, 0);
+}
+
 TEST(PosixSignals, HeldWhileTheDropFileIsOpen) {
-    for (int sig : {SIGTERM, SIGHUP, SIGQUIT}) {
+    for (int sig : {SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF,
+                    SIGXCPU, SIGSYS, SIGTRAP, SIGSEGV, SIGABRT, SIGRTMIN}) {
         // Held and never let through: the process ends its own way.
         int status = inChild([sig] {
             PosixProcess process(0, nullptr);
             process.holdInterruptions(true);
-            raise(sig);
+            sendFromOutside(sig);
             _exit(7);
         });
         ASSERT_TRUE(WIFEXITED(status)) << sig;
@@ -112,12 +150,39 @@ TEST(PosixSignals, HeldWhileTheDropFileIsOpen) {
         status = inChild([sig] {
             PosixProcess process(0, nullptr);
             process.holdInterruptions(true);
-            raise(sig);
+            sendFromOutside(sig);
             process.holdInterruptions(false);
             _exit(7);
         });
         ASSERT_TRUE(WIFSIGNALED(status)) << sig;
         EXPECT_EQ(WTERMSIG(status), sig);
+    }
+    // With a terminal's handlers the faults are never blocked: one sent from
+    // outside waits all the same, one the program raises itself ends it now.
+    enum class Way { outsideHeld, outsideLetThrough, raisedByItself };
+    for (int sig : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGTRAP, SIGSYS}) {
+        for (Way way : {Way::outsideHeld, Way::outsideLetThrough, Way::raisedByItself}) {
+            const int status = inChild([sig, way] {
+                PosixProcess::installTerminalSignalHandlers();
+                PosixProcess process(0, nullptr);
+                process.holdInterruptions(true);
+                if (way == Way::raisedByItself) {
+                    raise(sig);
+                    _exit(3);
+                }
+                sendFromOutside(sig);
+                if (way == Way::outsideLetThrough) process.holdInterruptions(false);
+                _exit(7);
+            });
+            const int w = static_cast<int>(way);
+            if (way == Way::outsideHeld) {
+                ASSERT_TRUE(WIFEXITED(status)) << sig << " " << w;
+                EXPECT_EQ(WEXITSTATUS(status), 7);
+            } else {
+                ASSERT_TRUE(WIFSIGNALED(status)) << sig << " " << w;
+                EXPECT_EQ(WTERMSIG(status), sig);
+            }
+        }
     }
     // SIGINT is held too: the break is seen only once the file is closed.
     int status = inChild([] {

@@ -140,6 +140,24 @@ TEST(LifecycleTerminal, InterruptFromOutsideIsABreak) {
     EXPECT_FALSE(exists(term.scratch() + "/bbs/DOOR.SYS"));
 }
 
+// A pipe that brings nothing yet, in an interactive shell: the terminal's
+// interrupt key ends the run as a break, the pipe's writer with it.
+TEST(LifecycleTerminal, InterruptKeyEndsAStalledPipe) {
+    TmuxTerminal term(80, 25);
+    ::mkdir((term.scratch() + "/bbs").c_str(), 0755);
+    term.startShell(term.scratch());
+    // The shell waits for the program, its own child, and reports the
+    // interrupted pipeline its own way: the program's status 1 is checked on
+    // a pty of its own (PtyRun.InterruptKeyEndsAStalledPipe).
+    term.command("clear; (sleep 30; echo Late) | " + program() + " bbs/");
+    ASSERT_TRUE(term.waitForText("What name"));
+    term.key("C-c");
+    ASSERT_TRUE(term.waitExit());
+    EXPECT_EQ(term.screen()[2], promptLine + "*Break*");
+    EXPECT_EQ(term.modesAfter(), term.modesBefore());
+    EXPECT_FALSE(exists(term.scratch() + "/bbs/DOOR.SYS"));
+}
+
 // A break read from redirected input ends the run with no line end: the
 // cursor is left right after "*Break*", so the shell's prompt follows it
 // instead of covering it.

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 
@@ -28,6 +29,19 @@ constexpr int busyPollMs = 10;
 constexpr int idlePollMs = 100;
 
 }  // namespace
+
+int PosixKeyboard::escapeTimeout(const char* escDelay) {
+    if (escDelay == nullptr || *escDelay == 0) return defaultEscapeTimeoutMs;
+    int ms = 0;
+    for (const char* p = escDelay; *p; ++p) {
+        if (*p < '0' || *p > '9') return defaultEscapeTimeoutMs;
+        ms = ms * 10 + (*p - '0');
+        if (ms > longestEscapeTimeoutMs) return longestEscapeTimeoutMs;
+    }
+    return ms;
+}
+
+PosixKeyboard::PosixKeyboard() : escapeTimeoutMs_(escapeTimeout(std::getenv("ESCDELAY"))) {}
 
 int PosixKeyboard::fd() const {
     return fixedFd_ != -2 ? fixedFd_ : PosixTty::inputFd();
@@ -71,8 +85,8 @@ bool PosixKeyboard::decodeNext() {
 }
 
 int PosixKeyboard::escapeWaitLeft() const {
-    if (prefixSince_ < 0) return escapeTimeoutMs;
-    const long long left = prefixSince_ + escapeTimeoutMs - nowMs();
+    if (prefixSince_ < 0) return escapeTimeoutMs_;
+    const long long left = prefixSince_ + escapeTimeoutMs_ - nowMs();
     return left > 0 ? static_cast<int>(left) : 0;
 }
 

@@ -13,11 +13,20 @@ namespace kestrin::posix {
 
 class PosixKeyboard final : public Keyboard {
 public:
-    // How long a lone Esc waits for the rest of a sequence.
-    static constexpr int escapeTimeoutMs = 50;
+    // How long a lone Esc waits for the rest of a sequence, unless ESCDELAY
+    // gives it in milliseconds, as curses programs take it.
+    static constexpr int defaultEscapeTimeoutMs = 50;
+    static constexpr int longestEscapeTimeoutMs = 10000;
+    /// ESCDELAY's value: decimal milliseconds up to the longest; anything
+    /// else (unset, empty, not a number) gives the default.
+    static int escapeTimeout(const char* escDelay);
 
-    PosixKeyboard() = default;                        // the terminal of PosixTty
-    explicit PosixKeyboard(int fd) : fixedFd_(fd) {}  // a given descriptor (tests, tools)
+    PosixKeyboard();  // the terminal of PosixTty
+    // A given descriptor (tests, tools).
+    explicit PosixKeyboard(int fd, int escapeTimeoutMs = defaultEscapeTimeoutMs)
+        : fixedFd_(fd), escapeTimeoutMs_(escapeTimeoutMs) {}
+
+    int escapeTimeoutMs() const { return escapeTimeoutMs_; }
 
     bool keyWaiting(bool enhanced) override;
     uint16_t readKey(bool enhanced) override;
@@ -37,6 +46,7 @@ private:
     int escapeWaitLeft() const;
 
     int fixedFd_ = -2;
+    int escapeTimeoutMs_ = defaultEscapeTimeoutMs;
     uint8_t buffer_[64] = {};
     std::size_t count_ = 0;
     bool haveKey_ = false;

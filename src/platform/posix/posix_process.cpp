@@ -21,14 +21,32 @@ volatile std::sig_atomic_t setupLost = 0;
 
 namespace {
 
-// Requests to end the process from outside. Held back while the drop file is
-// open, so that none leaves it half written.
-constexpr int endingSignals[] = {SIGTERM, SIGHUP, SIGQUIT};
-constexpr int crashSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGABRT, SIGFPE};
-// Other signals whose default action ends the process: the terminal goes back
-// first for them too.
-constexpr int otherEndingSignals[] = {SIGALRM, SIGUSR1, SIGUSR2, SIGVTALRM,
-                                      SIGPROF, SIGXCPU, SIGSYS,  SIGTRAP};
+// Signals whose default action ends the process; with a terminal in use,
+// each of them first puts the terminal back. SIGINT (the break) apart.
+constexpr int endingSignals[] = {
+    SIGTERM,   SIGHUP, SIGQUIT, SIGALRM, SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF, SIGXCPU, SIGPOLL,
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+};
+// The faults: the kernel delivers a real one even while it is blocked (with
+// its default action, past any handler), so with a terminal in use they are
+// never blocked; their handler holds back only one sent from outside.
+constexpr int faultSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGABRT, SIGFPE, SIGTRAP, SIGSYS};
+// Signals that never end the process: they stop it, are ignored by default,
+// or are ignored here (SIGPIPE, SIGXFSZ). All others are held while the drop
+// file is written; KILL and STOP cannot be.
+constexpr int harmlessSignals[] = {SIGKILL, SIGSTOP,  SIGTSTP, SIGTTIN, SIGTTOU, SIGCONT,
+                                   SIGCHLD, SIGWINCH, SIGURG,  SIGPIPE, SIGXFSZ};
+
+// Process-wide for the fault handler: the drop file is being written, and a
+// fault signal from outside that came meanwhile.
+constinit volatile std::sig_atomic_t holding = 0;
+constinit volatile std::sig_atomic_t heldFault = 0;
+constinit bool faultHandlersInstalled = false;
 
 // A crash from a stack overflow has no stack left to run its handler on.
 alignas(16) constinit char alternateStack[64 * 1024];
@@ -66,6 +84,17 @@ void endBySignal(int sig) {
     PosixTty::release();
     raiseWithDefaultAction(sig);
     _exit(128 + sig);  // not reached: the default action of each of these ends the process
+}
+
+// A fault signal that another process sent (kill, sigqueue) waits, like
+// every other ending signal, while the drop file is written; one that the
+// program itself caused or raised ends it now.
+void onFault(int sig, siginfo_t* info, void*) {
+    if (holding && info != nullptr && info->si_code <= 0 && info->si_pid != getpid()) {
+        heldFault = sig;
+        return;
+    }
+    endBySignal(sig);
 }
 
 void onBreak(int) {
@@ -112,37 +141,56 @@ void install(int sig, void (*handler)(int), int flags) {
     sigaction(sig, &action, nullptr);
 }
 
+// A request to end the process that the caller chose to ignore (nohup's
+// hangup, the interrupt of a job started in the background without job
+// control) stays ignored: the old action comes back from the same call.
+void installUnlessIgnored(int sig, void (*handler)(int)) {
+    struct sigaction old {};
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    if (sigaction(sig, &action, &old) == 0 && old.sa_handler == SIG_IGN)
+        sigaction(sig, &old, nullptr);
+}
+
 sigset_t heldSignals() {
     sigset_t set;
-    sigemptyset(&set);
-    for (int sig : endingSignals) sigaddset(&set, sig);
-    sigaddset(&set, SIGINT);
+    sigfillset(&set);
+    for (int sig : harmlessSignals) sigdelset(&set, sig);
+    if (faultHandlersInstalled)
+        for (int sig : faultSignals) sigdelset(&set, sig);
     return set;
 }
 
 }  // namespace
 
 void PosixProcess::installSignalHandlers() {
-    stack_t stack{};
-    stack.ss_sp = alternateStack;
-    stack.ss_size = sizeof alternateStack;
-    sigaltstack(&stack, nullptr);
-
     install(SIGPIPE, SIG_IGN, 0);
     install(SIGXFSZ, SIG_IGN, 0);
-    // Not restarted: a wait for the terminal returns, and the keyboard sees the break.
-    install(SIGINT, onBreak, 0);
-    for (int sig : endingSignals) install(sig, endBySignal, 0);
-    for (int sig : crashSignals) install(sig, endBySignal, SA_ONSTACK);
-    for (int sig : otherEndingSignals) install(sig, endBySignal, 0);
+    // Not restarted: a wait for the terminal or for standard input returns,
+    // and the keyboard or the input sees the break.
+    installUnlessIgnored(SIGINT, onBreak);
 }
 
-// Before the terminal's modes are first changed, so that a stop or a
-// continue finds them handled.
+// Before the terminal's modes are first changed, so that a stop, a continue
+// or an ending signal finds them handled. Without a terminal the default
+// actions do the same, with nothing to put back.
 void PosixProcess::installTerminalSignalHandlers() {
     install(SIGWINCH, onResize, SA_RESTART);
     install(SIGTSTP, onStop, SA_RESTART);
     install(SIGCONT, onContinue, SA_RESTART);
+    for (int sig : endingSignals) installUnlessIgnored(sig, endBySignal);
+
+    stack_t stack{};
+    stack.ss_sp = alternateStack;
+    stack.ss_size = sizeof alternateStack;
+    sigaltstack(&stack, nullptr);
+    struct sigaction fault {};
+    fault.sa_sigaction = onFault;
+    sigemptyset(&fault.sa_mask);
+    fault.sa_flags = SA_SIGINFO | SA_ONSTACK;
+    for (int sig : faultSignals) sigaction(sig, &fault, nullptr);
+    faultHandlersInstalled = true;
 }
 
 PosixProcess::PosixProcess(const CommandTail& tail) {
@@ -180,12 +228,26 @@ void PosixProcess::keyPromptPause() {
 void PosixProcess::holdInterruptions(bool hold) {
     if (hold == held_) return;
     held_ = hold;
-    const sigset_t set = heldSignals();
-    sigprocmask(hold ? SIG_BLOCK : SIG_UNBLOCK, &set, nullptr);
+    if (hold) {
+        heldSet_ = heldSignals();
+        holding = 1;
+        sigprocmask(SIG_BLOCK, &heldSet_, nullptr);
+        return;
+    }
+    // A signal held meanwhile may end the process as soon as it is let
+    // through, with no handler to write out what standard output collected.
+    PosixStdout::flush();
+    sigprocmask(SIG_UNBLOCK, &heldSet_, nullptr);
+    holding = 0;
+    if (const int fault = heldFault) {
+        heldFault = 0;
+        raise(fault);
+    }
 }
 
 void PosixProcess::exit(uint8_t status) {
-    holdTerminalStops();
+    // Only a terminal can stop a process that writes from the background.
+    if (PosixTty::inputFd() >= 0 || PosixTty::handleOnTerminal(1)) holdTerminalStops();
     PosixStdout::flush();
     PosixTty::restore();  // in the foreground only
     ::_exit(status);

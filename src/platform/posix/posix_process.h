@@ -4,15 +4,24 @@
 //
 // Signals: SIGPIPE is ignored (a write to a closed standard output is one
 // whose result nobody looks at), and so is SIGXFSZ (a file-size limit gives
-// a short write, "Disk full", never a killed run); SIGINT becomes the Ctrl-Break key; SIGWINCH
-// asks for a redraw; SIGTSTP (the suspend key) gives the terminal back before
-// stopping, and SIGCONT, or a stop that the kernel discards, takes it again
-// and redraws; TERM, HUP and QUIT, and the crashes (SEGV, BUS, ILL, ABRT,
-// FPE) and the other signals that end a process by default, put the terminal
-// back, the cursor at the start of a fresh line below the text, and then end
-// the process by the signal. A process in the background leaves the terminal
-// alone on all these ways, so that it is never stopped on its way out.
-// No signal is turned into a failure of the run.
+// a short write, "Disk full", never a killed run); SIGINT becomes the
+// Ctrl-Break key. Once a terminal is in use: SIGWINCH asks for a redraw;
+// SIGTSTP (the suspend key) gives the terminal back before stopping, and
+// SIGCONT, or a stop that the kernel discards, takes it again and redraws;
+// TERM, HUP, QUIT, the faults (SEGV, BUS, ILL, ABRT, FPE, TRAP, SYS) and the
+// other signals that end a process by default put the terminal back, the
+// cursor at the start of a fresh line below the text, and then end the
+// process by the signal. Without a terminal their default actions end it.
+// A signal that the caller ignores (nohup's SIGHUP) stays ignored.
+// A process in the background leaves the terminal alone on all these ways,
+// so that it is never stopped on its way out. No signal is turned into a
+// failure of the run.
+//
+// While the drop file is written, every signal that would end the process
+// (all but KILL and STOP, which nothing can hold) waits until it is closed,
+// and then ends the process as it would have.
+
+#include <signal.h>
 
 #include <cstdint>
 
@@ -29,8 +38,9 @@ public:
     PosixProcess(int argc, char** argv);
 
     // Installs the signal handlers above; once, before the program starts.
-    // Those that only serve a terminal (resize, suspend, continue) wait for
-    // one: installTerminalSignalHandlers, when the terminal is opened.
+    // Those that only serve a terminal (resize, suspend, continue, the
+    // restore on the way out) wait for one: installTerminalSignalHandlers,
+    // when the terminal is opened.
     static void installSignalHandlers();
     static void installTerminalSignalHandlers();
 
@@ -57,7 +67,8 @@ public:
     [[noreturn]] void exitDos1() override;
 
 private:
-    bool held_ = false;  // the ending signals are blocked
+    bool held_ = false;  // the ending signals are held
+    sigset_t heldSet_{};
     uint8_t tail_[127] = {13};
 };
 

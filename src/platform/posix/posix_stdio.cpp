@@ -40,12 +40,22 @@ PosixStdio::PosixStdio(PosixDisplay& display, PosixKeyboard& keyboard)
 // carriage return a DOS file would hold. A line feed right after a carriage
 // return is skipped here, when it is read, never by reading ahead, so that an
 // accepted entry does not wait on the next byte of a slow pipe.
+//
+// A break (SIGINT: the terminal's interrupt key while standard input is
+// elsewhere, or a signal from outside) ends a wait for input as a Ctrl-C
+// byte read would, so that a stalled pipe cannot hold the run.
 DosResult PosixStdio::readInputByte(uint8_t& byte) {
     display_.present();  // the screen is up to date before any wait for input
     for (;;) {
         uint8_t b = 0;
-        ssize_t n = ::read(0, &b, 1);
+        ssize_t n = breakRequested ? -1 : ::read(0, &b, 1);
         if (inputAtTerminal_) display_.forgetTerminal();  // the kernel echoed the line
+        if (n <= 0 && breakRequested) {
+            breakRequested = 0;
+            PosixTty::finishWithoutStops();
+            byte = 3;
+            return DosResult::success(1);
+        }
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return DosResult::success(0);
         bool afterCr = lastWasCarriageReturn_;

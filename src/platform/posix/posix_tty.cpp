@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/posix/posix_process.h"
@@ -23,6 +24,11 @@ constinit int outFd = -1;
 // refuses to change it for a child that has run a new program.
 constinit pid_t ownGroup = -1;
 constinit bool openTried = false;
+// A terminal was there but is not used (dumb, or its modes failed): the
+// standard handles on it count as redirected.
+constinit bool refused = false;
+// The run is ending and must not stop for the terminal: finishWithoutStops.
+constinit volatile std::sig_atomic_t finishing = 0;
 constinit bool modesSaved = false;
 constinit termios savedModes{};
 constinit termios rawModes{};
@@ -54,33 +60,67 @@ void putModesBack() {
     if (modesSaved) ::tcsetattr(inFd, TCSANOW, &savedModes);
 }
 
-}  // namespace
-
-bool PosixTty::standardHandleIsTerminal(int handle) {
+// Handles 0 and 1 asked once, as the program never changes what they are.
+bool isTerminal(int handle) {
     static constinit int known[2] = {-1, -1};
     if (handle != 0 && handle != 1) return ::isatty(handle) == 1;
     if (known[handle] < 0) known[handle] = ::isatty(handle) == 1;
     return known[handle] == 1;
 }
 
+}  // namespace
+
+bool PosixTty::handleOnTerminal(int handle) {
+    return isTerminal(handle);
+}
+
+bool PosixTty::standardHandleIsTerminal(int handle) {
+    return isTerminal(handle) && !refused;
+}
+
+bool PosixTty::dumbTerminal(const char* term) {
+    return term != nullptr && std::strcmp(term, "dumb") == 0;
+}
+
+// The terminal on in and out, if its modes can be read and raw mode set:
+// one whose modes fail would leave the prompt in cooked mode, where Enter is
+// a line feed that the name input ignores.
+bool PosixTty::take(int in, int out) {
+    if (::tcgetattr(in, &savedModes) != 0) return false;
+    inFd = in;
+    outFd = out;
+    ownGroup = ::getpgrp();
+    // Before the modes are first changed, so that a stop, a continue or an
+    // ending signal finds them handled.
+    PosixProcess::installTerminalSignalHandlers();
+    modesSaved = true;
+    if (setRaw()) return true;
+    modesSaved = false;
+    inFd = outFd = -1;
+    return false;
+}
+
 bool PosixTty::open() {
     if (inFd >= 0) return true;
     if (openTried) return false;
     openTried = true;
-    const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (fd >= 0) {
-        inFd = outFd = fd;
-    } else if (standardHandleIsTerminal(0) && standardHandleIsTerminal(1)) {
-        // No controlling terminal (setsid), but the caller gave the program one.
-        inFd = 0;
-        outFd = 1;
-    } else {
+    // A terminal that cannot place a cursor is used as redirected input and
+    // output are: lines in its own cooked mode.
+    if (dumbTerminal(std::getenv("TERM"))) {
+        refused = true;
         return false;
     }
-    PosixProcess::installTerminalSignalHandlers();
-    modesSaved = ::tcgetattr(inFd, &savedModes) == 0;
-    ownGroup = ::getpgrp();
-    return true;
+    const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (fd >= 0) {
+        if (take(fd, fd)) return true;
+        ::close(fd);
+    }
+    // No controlling terminal (setsid), or one that failed, but the caller
+    // gave the program one.
+    const bool in = isTerminal(0), out = isTerminal(1);
+    if (in && out && take(0, 1)) return true;
+    refused = fd >= 0 || in || out;
+    return false;
 }
 
 int PosixTty::inputFd() {
@@ -92,11 +132,22 @@ int PosixTty::outputFd() {
 
 bool PosixTty::inForeground() {
     if (inFd < 0) return false;
+    if (finishing) return true;  // SIGTTOU is blocked: nothing can stop the process
     const int savedErrno = errno;
     const pid_t owner = ::tcgetpgrp(inFd);
-    const bool foreground = owner < 0 ? errno == ENOTTY : owner == ownGroup;
+    // Not the controlling terminal (ENOTTY): no job control applies. Any
+    // other failure tells nothing: putting the terminal back is still tried.
+    const bool foreground = owner < 0 || owner == ownGroup;
     errno = savedErrno;
     return foreground;
+}
+
+void PosixTty::finishWithoutStops() {
+    sigset_t ttou;
+    sigemptyset(&ttou);
+    sigaddset(&ttou, SIGTTOU);
+    sigprocmask(SIG_BLOCK, &ttou, nullptr);
+    finishing = 1;
 }
 
 bool PosixTty::awaitForeground() {
@@ -105,20 +156,27 @@ bool PosixTty::awaitForeground() {
     return inForeground();
 }
 
-void PosixTty::enterRaw() {
-    if (inFd < 0 || !modesSaved) return;
+bool PosixTty::setRaw() {
     termios raw = savedModes;
     raw.c_lflag &= ~tcflag_t(ICANON | ECHO | ECHONL | IEXTEN);
-    raw.c_lflag |= ISIG;  // for the suspend key alone
+    raw.c_lflag |= ISIG;  // for the suspend key, and the interrupt key below
     raw.c_iflag &= ~tcflag_t(IXON | ICRNL | INLCR | IGNCR | BRKINT | ISTRIP | INPCK | PARMRK);
-    raw.c_cc[VINTR] = _POSIX_VDISABLE;
+    // With standard input elsewhere (a stalled pipe) no key is read: the
+    // interrupt key stays, and ends the run as a break.
+    if (isTerminal(0)) raw.c_cc[VINTR] = _POSIX_VDISABLE;
     raw.c_cc[VQUIT] = _POSIX_VDISABLE;
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
     rawModes = raw;
-    rawWanted = 1;
     // In the background this stops the process until it is brought back.
-    ::tcsetattr(inFd, TCSANOW, &raw);  // TCSANOW: keys typed ahead survive
+    if (::tcsetattr(inFd, TCSANOW, &raw) != 0) return false;  // TCSANOW: keys typed ahead survive
+    rawWanted = 1;
+    return true;
+}
+
+void PosixTty::enterRaw() {
+    if (inFd < 0 || !modesSaved || rawWanted) return;
+    setRaw();
 }
 
 void PosixTty::setRestoreSequence(const char* bytes, std::size_t count) {

@@ -17,27 +17,43 @@ namespace kestrin::posix {
 
 class PosixTty {
 public:
-    /// Opens the terminal and remembers its modes; false when there is none
-    /// (under setsid or in CI with standard input or output elsewhere): the
-    /// display is then the shadow buffer alone and no key ever comes.
+    /// Opens the terminal, remembers its modes and sets raw mode; false when
+    /// there is none (under setsid or in CI with standard input or output
+    /// elsewhere): the display is then the shadow buffer alone and no key
+    /// ever comes. A terminal whose modes cannot be read or set, and one whose
+    /// TERM is "dumb", count as none, and the standard handles on them as
+    /// redirected: the run goes on with lines in the terminal's own mode.
     static bool open();
-    /// Whether standard input (0) or output (1) is a terminal: asked once, as
-    /// the program never changes what they are.
+    /// Whether standard input (0) or output (1) is a terminal that the
+    /// program may use as one: asked once, as the program never changes what
+    /// they are.
     static bool standardHandleIsTerminal(int handle);
+    /// Whether a handle is on a terminal at all, used as one or not.
+    static bool handleOnTerminal(int handle);
+    /// TERM names a terminal that cannot place a cursor.
+    static bool dumbTerminal(const char* term);
     /// The descriptor keys are read from, -1 when there is no terminal.
     static int inputFd();
     /// The descriptor the display writes to, -1 when there is no terminal.
     static int outputFd();
-    /// Async-signal-safe: the process group owns the terminal, or the
-    /// terminal is not the controlling one (no job control applies).
+    /// Async-signal-safe: the process group owns the terminal, the terminal
+    /// is not the controlling one (no job control applies), or the owner
+    /// cannot be read.
     static bool inForeground();
+    /// Ordinary code only: the run ends by a break that came as SIGINT while
+    /// it waited for standard input. The shell may take the terminal back
+    /// at any moment now (bash does once the pipe's writer has died of the
+    /// same interrupt): what is left to draw and the restore go out without
+    /// the process ever stopping for the terminal.
+    static void finishWithoutStops();
     /// Ordinary code only: in the background, stops the process (SIGTTOU)
     /// as the kernel does; true once the process is in the foreground, false
     /// when the stop was discarded (an orphaned process group).
     static bool awaitForeground();
     /// Raw mode: no echo, no line editing; Ctrl-C and Ctrl-\ arrive as
-    /// bytes 3 and 28, the suspend key still stops the program. Set with
-    /// TCSANOW, so that keys typed ahead survive.
+    /// bytes 3 and 28, the suspend key still stops the program; with standard
+    /// input elsewhere the interrupt key stays on. Set with TCSANOW, so that
+    /// keys typed ahead survive. open() sets it; after a stop, resume().
     static void enterRaw();
     /// The bytes that give the screen back (cursor shown, the user's cursor
     /// shape, keyboard modes off); set once by the display.
@@ -54,6 +70,10 @@ public:
     static void release();
     /// Async-signal-safe: raw mode again after a stop, if the program had it.
     static void resume();
+
+private:
+    static bool take(int in, int out);
+    static bool setRaw();
 };
 
 }  // namespace kestrin::posix

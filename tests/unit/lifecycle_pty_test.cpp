@@ -1,0 +1,139 @@
+// The native program on a pseudo-terminal of its own, every byte it sends
+// kept: a terminal that names itself dumb, a standard input that never
+// brings a byte, and terminal calls that fail (a seccomp filter).
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+
+#include <cerrno>
+#include <string>
+
+#include "../support/failing_call.h"
+#include "../support/host_files.h"
+#include "../support/pty_run.h"
+#include "../support/texts.h"
+
+namespace kestrin {
+namespace {
+
+using test::PtyRun;
+
+struct Scratch {
+    std::string dir;
+    Scratch() {
+        char tmpl[] = "/tmp/kestrin-pty-XXXXXX";
+        dir = ::mkdtemp(tmpl);
+        ::mkdir((dir + "/bbs").c_str(), 0755);
+    }
+    ~Scratch() { std::system(("rm -rf '" + dir + "'").c_str()); }
+    bool dropFile() const {
+        const std::string drop = test::readWholeFile(dir + "/bbs/DOOR.SYS");
+        return drop.find("\r\nAce\r\n") != std::string::npos;
+    }
+    bool anyDropFile() const {
+        struct stat st;
+        return ::stat((dir + "/bbs/DOOR.SYS").c_str(), &st) == 0;
+    }
+};
+
+// TERM=dumb: the dialogue as plain lines, the name read as a line in the
+// terminal's cooked mode (which echoes it; the program then writes the name
+// as it does to a redirected output), no screen control, no key prompt.
+TEST(PtyRun, DumbTerminalGetsPlainLines) {
+    // The terminal's output processing makes each line feed CR LF: the
+    // program's CR LF arrives as CR CR LF, the echo of Enter as CR LF.
+    const std::string opening = test::banner + "\r\r\n\r\r\n" + test::promptLine;
+    struct Case {
+        const char* what;
+        std::string prefix;
+        std::vector<std::pair<std::string, std::string>> keys;
+        int status;
+        std::string after;  // what follows the opening, the terminal's echo included
+        bool dropFile;
+    } cases[] = {
+        {"a typical run", "bbs/", {{"game? ", "Ace\r"}}, 0, "Ace\r\nAce\r\r\n", true},
+        {"a failure: no key prompt",
+         "nowhere/",
+         {{"game? ", "Ace\r"}},
+         1,
+         "Ace\r\nAce\r\r\n\r\r\nPath not found in module KESTRIN  at address 0000:000A\r\r\n",
+         false},
+        {"the interrupt key",
+         "bbs/",
+         {{"game? ", "Ac"}, {"? Ac", "\x03"}},
+         1,
+         "Ac^C*Break*",
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Scratch s;
+        PtyRun run({c.prefix}, s.dir);
+        run.env = {"TERM=dumb"};
+        run.keys = c.keys;
+        run.start();
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_EQ(run.output, opening + c.after);
+        EXPECT_EQ(run.output.find('\x1b'), std::string::npos);
+        EXPECT_EQ(run.modesAfter, run.modesBefore);
+        EXPECT_EQ(s.anyDropFile(), c.dropFile);
+        if (c.dropFile) {
+            EXPECT_TRUE(s.dropFile());
+        }
+    }
+}
+
+// Standard input a pipe that never brings a byte, the display on the
+// terminal: the terminal's interrupt key ends the run as a break does.
+TEST(PtyRun, InterruptKeyEndsAStalledPipe) {
+    Scratch s;
+    PtyRun run({"bbs/"}, s.dir);
+    run.env = {"TERM=xterm"};
+    run.inputFromStalledPipe = true;
+    run.keys = {{"game?", "\x03"}};
+    run.start();
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.output.find("*Break*"), std::string::npos);
+    EXPECT_EQ(run.modesAfter, run.modesBefore);
+    EXPECT_FALSE(s.anyDropFile());
+}
+
+// A terminal whose modes cannot be read or set at start is no terminal: the
+// run goes on with the handles that are terminals, or as with redirected
+// input and output, and the name can always be ended. A terminal whose owner
+// cannot be read at the end is put back all the same.
+TEST(PtyRun, TerminalCallsThatFail) {
+    struct Case {
+        const char* what;
+        test::FailingCall call;
+        bool drawn;  // the screen is drawn: raw mode and keys
+    } cases[] = {
+        {"the terminal's modes cannot be read (handles 0 and 1 serve)",
+         {SYS_ioctl, EIO, TCGETS, 3},
+         true},
+        {"no terminal's modes can be set", {SYS_ioctl, EIO, TCSETS, 0}, false},
+        {"no terminal's modes can be set (not allowed)", {SYS_ioctl, EPERM, TCSETS, 0}, false},
+        {"the terminal's owner cannot be read", {SYS_ioctl, EIO, TIOCGPGRP, 0}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Scratch s;
+        PtyRun run({"bbs/"}, s.dir);
+        run.env = {"TERM=xterm"};
+        run.keys = {{"game?", "Ace\r"}};
+        const test::FailingCall call = c.call;
+        run.beforeExec = [call] {
+            if (!test::failCall(call)) ::_exit(125);
+        };
+        run.start();
+        ASSERT_NE(run.status, 125) << "no seccomp filter";
+        EXPECT_EQ(run.status, 0);
+        EXPECT_TRUE(s.dropFile());
+        EXPECT_EQ(run.output.find('\x1b') != std::string::npos, c.drawn);
+        EXPECT_EQ(run.modesAfter, run.modesBefore);
+    }
+}
+
+}  // namespace
+}  // namespace kestrin
