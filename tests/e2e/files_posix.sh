@@ -224,6 +224,36 @@ for round in range(20):
                  (round, sorted(set(statuses)), len(drop), len(lines) - 1, name))
 PY
 
+# 10b. A run that waits for another's lock on the drop file can still be
+#     ended (nothing has been cut yet): SIGTERM ends it at once, status 143,
+#     and the drop file is the other run's, untouched.
+cd "$work/ten"
+python3 - "$kestrin" <<'PY' || fail "a run waiting for the lock"
+import fcntl, os, signal, subprocess, sys, time
+kestrin = sys.argv[1]
+with open("out/DOOR.SYS", "r+b") as held:
+    before = held.read()
+    fcntl.lockf(held, fcntl.LOCK_EX)  # conflicts with the program's lock
+    r, w = os.pipe()
+    os.write(w, b"Ace\r")
+    p = subprocess.Popen([kestrin, "out/"], stdin=r, stdout=subprocess.DEVNULL, stderr=subprocess.STDOUT)
+    os.close(r)
+    deadline = time.time() + 10
+    while time.time() < deadline and not any(  # waiting in the kernel's lock wait
+            k in open("/proc/%d/wchan" % p.pid).read() for k in ("setlk", "lock")):
+        time.sleep(0.02)
+    p.send_signal(signal.SIGTERM)
+    try:
+        status = p.wait(timeout=3)
+    except subprocess.TimeoutExpired:
+        p.kill()
+        sys.exit("SIGTERM did not end a run waiting for the lock")
+    held.seek(0)
+    if status != -signal.SIGTERM or held.read() != before:
+        sys.exit("status %d, DOOR.SYS changed" % status)
+    os.close(w)
+PY
+
 # 11. Faults injected at each call of a run (strace): a folder read that fails,
 #    a config.qdr that appears between the open and the create, a move of the
 #    file position or a cut that fails. Whatever the run reports, config.qdr

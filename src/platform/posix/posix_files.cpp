@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/posix/posix_process.h"
 #include "platform/posix/posix_write.h"
 
 namespace kestrin::posix {
@@ -204,18 +205,30 @@ int followOwnLinks(int& at, std::string& name) {
 // Runs at the same time write the drop file one after another, as DOS's file
 // sharing makes them: a lock on the whole file, waited for, from the cut to
 // the close (which lets it go). Where the file system has no locks the write
-// goes ahead unlocked, as under DOS without file sharing.
-void lockWhole(int fd) {
+// goes ahead unlocked, as under DOS without file sharing. The wait for
+// another run's lock comes before anything is cut, so a signal may end the
+// run while it waits (a run stopped while it writes would otherwise leave the
+// waiting one to be ended only by SIGKILL).
+bool lockTaken(int fd, bool wait) {
     struct flock whole {};
     whole.l_type = F_WRLCK;
     whole.l_whence = SEEK_SET;
-    while (::fcntl(fd, F_OFD_SETLKW, &whole) != 0) {
-        if (errno == EINTR) continue;
-        if (errno == EINVAL)  // a kernel without open file description locks
-            while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
-            }
-        return;
+    int result;
+    while ((result = ::fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &whole)) != 0 &&
+           errno == EINTR) {
     }
+    if (result != 0 && errno == EINVAL)  // a kernel without open file description locks
+        while ((result = ::flock(fd, wait ? LOCK_EX : LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
+        }
+    return result == 0;
+}
+
+void lockWhole(int fd) {
+    if (lockTaken(fd, false)) return;
+    if (errno != EAGAIN && errno != EACCES && errno != EWOULDBLOCK) return;
+    PosixProcess::letHeldSignalsThrough(true);
+    lockTaken(fd, true);
+    PosixProcess::letHeldSignalsThrough(false);
 }
 
 }  // namespace

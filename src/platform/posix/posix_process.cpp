@@ -46,6 +46,9 @@ constexpr int harmlessSignals[] = {SIGKILL, SIGSTOP,  SIGTSTP, SIGTTIN, SIGTTOU,
 // fault signal from outside that came meanwhile.
 constinit volatile std::sig_atomic_t holding = 0;
 constinit volatile std::sig_atomic_t heldFault = 0;
+// The signal mask before the hold began, and during it.
+constinit sigset_t maskBeforeHold{};
+constinit sigset_t maskWhileHeld{};
 constinit bool faultHandlersInstalled = false;
 
 // A crash from a stack overflow has no stack left to run its handler on.
@@ -231,7 +234,7 @@ void PosixProcess::holdInterruptions(bool hold) {
     if (hold) {
         heldSet_ = heldSignals();
         holding = 1;
-        sigprocmask(SIG_BLOCK, &heldSet_, nullptr);
+        sigprocmask(SIG_BLOCK, &heldSet_, &maskBeforeHold);
         return;
     }
     // A signal held meanwhile may end the process as soon as it is let
@@ -243,6 +246,14 @@ void PosixProcess::holdInterruptions(bool hold) {
         heldFault = 0;
         raise(fault);
     }
+}
+
+void PosixProcess::letHeldSignalsThrough(bool through) {
+    if (!holding) return;
+    if (through)
+        sigprocmask(SIG_SETMASK, &maskBeforeHold, &maskWhileHeld);
+    else
+        sigprocmask(SIG_SETMASK, &maskWhileHeld, nullptr);
 }
 
 void PosixProcess::exit(uint8_t status) {

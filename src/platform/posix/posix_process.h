@@ -43,6 +43,10 @@ public:
     // when the terminal is opened.
     static void installSignalHandlers();
     static void installTerminalSignalHandlers();
+    // A wait that comes before the drop file is cut (for another run's lock)
+    // lets the held signals through, since ending there loses nothing; then
+    // holds them again.
+    static void letHeldSignalsThrough(bool through);
 
     // The key prompt's pause: long enough to drop a key struck by accident
     // as the prompt appears, short enough not to be noticed as a wait.
