@@ -47,4 +47,5 @@ printf '%-22s %10s %10s %8s %s\n' "wall time (us/run)" "$kw" "$fw" "$(ratio "$kw
 printf '%-22s %10s %10s %8s %s\n' "system calls" "$ks" "$fs" "$(ratio "$ks" "$fs")" "<= 2"
 printf '%-22s %10s %10s %8s %s\n' "peak RSS (kB)" "$kr" "$fr" "$(ratio "$kr" "$fr")" "kestrin <= 2048 kB"
 com=$(ls "$OLDPWD"/build/dos/KESTRIN.COM 2>/dev/null || true)
-[ -n "$com" ] && printf '%-22s %10s bytes (the build fails above 24576; goal < 16384)\n' "KESTRIN.COM" "$(stat -c %s "$com")"
+[ -n "$com" ] && printf '%-22s %10s bytes (the build fails above %s)\n' "KESTRIN.COM" "$(stat -c %s "$com")" \
+  "$(sed -n 's/^set(KESTRIN_COM_SIZE_LIMIT \([0-9]*\))/\1/p' cmake/dos.cmake)"
