@@ -46,9 +46,8 @@ constexpr int harmlessSignals[] = {SIGKILL, SIGSTOP,  SIGTSTP, SIGTTIN, SIGTTOU,
 // fault signal from outside that came meanwhile.
 constinit volatile std::sig_atomic_t holding = 0;
 constinit volatile std::sig_atomic_t heldFault = 0;
-// The signal mask before the hold began, and during it.
+// The signal mask before the hold began: the one the release puts back.
 constinit sigset_t maskBeforeHold{};
-constinit sigset_t maskWhileHeld{};
 constinit bool faultHandlersInstalled = false;
 
 // A crash from a stack overflow has no stack left to run its handler on.
@@ -232,15 +231,15 @@ void PosixProcess::holdInterruptions(bool hold) {
     if (hold == held_) return;
     held_ = hold;
     if (hold) {
-        heldSet_ = heldSignals();
+        const sigset_t held = heldSignals();
         holding = 1;
-        sigprocmask(SIG_BLOCK, &heldSet_, &maskBeforeHold);
+        sigprocmask(SIG_BLOCK, &held, &maskBeforeHold);
         return;
     }
     // A signal held meanwhile may end the process as soon as it is let
     // through, with no handler to write out what standard output collected.
     PosixStdout::flush();
-    sigprocmask(SIG_UNBLOCK, &heldSet_, nullptr);
+    sigprocmask(SIG_SETMASK, &maskBeforeHold, nullptr);
     holding = 0;
     if (const int fault = heldFault) {
         heldFault = 0;
@@ -250,10 +249,11 @@ void PosixProcess::holdInterruptions(bool hold) {
 
 void PosixProcess::letHeldSignalsThrough(bool through) {
     if (!holding) return;
+    const sigset_t held = heldSignals();
     if (through)
-        sigprocmask(SIG_SETMASK, &maskBeforeHold, &maskWhileHeld);
+        sigprocmask(SIG_SETMASK, &maskBeforeHold, nullptr);
     else
-        sigprocmask(SIG_SETMASK, &maskWhileHeld, nullptr);
+        sigprocmask(SIG_BLOCK, &held, nullptr);
 }
 
 void PosixProcess::exit(uint8_t status) {

@@ -72,7 +72,6 @@ public:
 
 private:
     bool held_ = false;  // the ending signals are held
-    sigset_t heldSet_{};
     uint8_t tail_[127] = {13};
 };
 
