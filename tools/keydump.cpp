@@ -10,9 +10,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/posix/posix_key_decoder.h"
 #include "platform/posix/posix_keyboard.h"
 #include "platform/posix/posix_write.h"
+#include "platform/terminal/key_decoder.h"
 #include "services/console/keys.h"
 
 namespace {
@@ -63,10 +63,10 @@ int main() {
             count += static_cast<std::size_t>(n);
         }
         while (count > 0) {
-            const auto d = kestrin::posix::decodeKey(buffer, count, !more);
-            if (d.status == kestrin::posix::DecodeStatus::incomplete) break;
+            const auto d = kestrin::terminal::decodeKey(buffer, count, !more);
+            if (d.status == kestrin::terminal::DecodeStatus::incomplete) break;
             for (std::size_t i = 0; i < d.consumed; ++i) std::printf("%02x ", buffer[i]);
-            if (d.status == kestrin::posix::DecodeStatus::key) {
+            if (d.status == kestrin::terminal::DecodeStatus::key) {
                 const kestrin::Key k = kestrin::keys::keyboardKey(d.key, false);
                 std::printf("-> %04X %s", d.key, actionName(k.action));
                 if (k.action == KeyAction::type) std::printf(" %u", k.character);
@@ -75,7 +75,7 @@ int main() {
             }
             std::printf("\r\n");
             ctrlD =
-                d.status == kestrin::posix::DecodeStatus::key && d.key == 0x2004 ? ctrlD + 1 : 0;
+                d.status == kestrin::terminal::DecodeStatus::key && d.key == 0x2004 ? ctrlD + 1 : 0;
             for (std::size_t i = d.consumed; i < count; ++i) buffer[i - d.consumed] = buffer[i];
             count -= d.consumed;
         }

@@ -11,7 +11,11 @@ From the bottom up:
 
 A file may include its own layer and what lies below it, with two cuts:
 the services and the launcher know the platform interfaces, never one
-platform's implementation; and a platform includes no other platform.
+platform's implementation; and a platform includes no other platform, but
+for the shared folders (src/platform/terminal/: what any host with an
+escape-sequence terminal uses), which every platform may include. A shared
+folder itself includes no platform and no system header but the C++
+standard library's (no POSIX or other system API: <sys/ioctl.h> is out).
 Each include is resolved as the compiler would (beside the including file,
 then from SRC); one that resolves to no file in SRC is a system header.
 Prints each include that breaks the rule and exits 1 if there is one.
@@ -32,6 +36,15 @@ BELOW = {
     'launcher': {'base', 'interfaces', 'services'},
     'main': {'base', 'interfaces', 'platform', 'services', 'launcher'},
 }
+
+
+# Platform folders that any platform may include.
+SHARED = {'terminal'}
+
+
+def standard_header(name):
+    """A C++ standard library header: <vector>, <cstdint> (no .h, no folder)."""
+    return '/' not in name and '.' not in name
 
 
 def layer(rel):
@@ -79,12 +92,16 @@ def violations(src):
                         continue
                     target = resolve(src, path, m.group(2), m.group(1) == '"')
                     if target is None:
+                        if my_platform in SHARED and not standard_header(m.group(2)):
+                            found.append(f'{rel}:{number}: shared platform code includes '
+                                         f'the system header {m.group(2)}')
                         continue
                     theirs, their_platform = layer(target)
                     if theirs is None:
                         continue
                     if theirs == mine:
-                        allowed = mine != 'platform' or their_platform == my_platform
+                        allowed = (mine != 'platform' or their_platform == my_platform
+                                   or (their_platform in SHARED and my_platform not in SHARED))
                     else:
                         allowed = theirs in BELOW[mine]
                     if not allowed:

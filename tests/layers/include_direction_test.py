@@ -16,6 +16,7 @@ import include_direction  # noqa: E402
 TARGETS = [
     'text.h', 'name83.h', 'platform/process.h', 'platform/dos/dos_pc.h',
     'platform/posix/posix_pc.h', 'platform/sim/sim_pc.h', 'services/run.h',
+    'platform/terminal/renderer.h', 'platform/terminal/cp437.h',
     'services/files/qualify.h', 'launcher/launcher.h', 'main/entry.h',
 ]
 
@@ -26,6 +27,14 @@ CASES = [
     ('platform/dos/run.cpp', '#include "services/run.h"', True),
     ('platform/sim/keys.cpp', '#include "platform/posix/posix_pc.h"', True),
     ('platform/sim/pc.cpp', '#include "platform/sim/sim_pc.h"', False),
+    ('platform/posix/display.cpp', '#include "platform/terminal/renderer.h"', False),
+    ('platform/sim/display.cpp', '#include "platform/terminal/renderer.h"', False),
+    ('platform/terminal/renderer.cpp', '#include "platform/terminal/cp437.h"', False),
+    ('platform/terminal/keys.cpp', '#include "platform/posix/posix_pc.h"', True),
+    ('platform/terminal/size.cpp', '#include <sys/ioctl.h>', True),
+    ('platform/terminal/unistd.cpp', '#include <unistd.h>', True),
+    ('platform/terminal/vector.cpp', '#include <vector>', False),
+    ('services/console/render.cpp', '#include "platform/terminal/renderer.h"', True),
     ('platform/posix/names.cpp', '#include "name83.h"', False),
     ('platform/video.h', '#include "platform/dos/dos_pc.h"', True),
     ('platform/keyboard.h', '#include "platform/process.h"', False),

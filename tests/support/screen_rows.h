@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/posix/cp437.h"
 #include "platform/sim/sim_display.h"
+#include "platform/terminal/cp437.h"
 
 namespace kestrin::test {
 
@@ -23,7 +23,7 @@ inline std::vector<std::string> utf8Rows(const sim::SimDisplay& display) {
         std::string line;
         for (int c = 1; c <= display.columns; ++c) {
             char glyph[3];
-            line.append(glyph, posix::cp437Utf8(display.cell(r, c).character, glyph));
+            line.append(glyph, terminal::cp437Utf8(display.cell(r, c).character, glyph));
         }
         while (!line.empty() && line.back() == ' ') line.pop_back();
         rows.push_back(line);

@@ -12,9 +12,9 @@
 
 #include "../support/ecma48_terminal.h"
 #include "../support/sim_console.h"
-#include "platform/posix/cp437.h"
 #include "platform/posix/posix_display.h"
 #include "platform/posix/posix_signals.h"
+#include "platform/terminal/cp437.h"
 
 namespace kestrin {
 namespace {
@@ -206,7 +206,7 @@ TEST(PosixDisplayOutput, EveryByteAsItsCp437Glyph) {
             for (int b = 1; b < 256; ++b) {
                 if (b == 13) continue;
                 char glyph[3];
-                const std::string g(glyph, posix::cp437Utf8(static_cast<uint8_t>(b), glyph));
+                const std::string g(glyph, terminal::cp437Utf8(static_cast<uint8_t>(b), glyph));
                 EXPECT_NE(out.find(g), std::string::npos) << b;
             }
             EXPECT_NE(out.find("\xe2\x98\xba"), std::string::npos);  // 1: the smiling face
@@ -260,10 +260,11 @@ TEST(PosixDisplayOutput, CellsBeyondASmallerTerminalAreClipped) {
 
 TEST(PosixDisplayOutput, Cp437ReverseOfEveryGlyph) {
     for (int b = 1; b < 256; ++b)
-        EXPECT_EQ(posix::cp437FromCodePoint(posix::cp437CodePoint(static_cast<uint8_t>(b))), b)
+        EXPECT_EQ(terminal::cp437FromCodePoint(terminal::cp437CodePoint(static_cast<uint8_t>(b))),
+                  b)
             << b;
-    EXPECT_EQ(posix::cp437FromCodePoint(0xE9), 130);   // é
-    EXPECT_EQ(posix::cp437FromCodePoint(0x20AC), -1);  // the euro sign has none
+    EXPECT_EQ(terminal::cp437FromCodePoint(0xE9), 130);   // é
+    EXPECT_EQ(terminal::cp437FromCodePoint(0x20AC), -1);  // the euro sign has none
 }
 
 TEST(PosixDisplayOutput, RedrawFromShadowWhenAsked) {
@@ -326,7 +327,7 @@ TEST(PosixDisplayOutput, RestoreGivesTheUsersCursorBack) {
     EXPECT_EQ(count(out, esc + "[0 q"), 1u);
     EXPECT_EQ(count(out, esc + "[?25h"), 1u);
     // What the end writes after this gives the shape and visibility no second time.
-    EXPECT_EQ(std::string(posix::Ecma48Renderer::restoreSequence), esc + "[?1036l");
+    EXPECT_EQ(std::string(terminal::Ecma48Renderer::restoreSequence), esc + "[?1036l");
     EXPECT_EQ(t.cursor(), "4,1 0");
     EXPECT_EQ(t.display->getCursor(0).row, 3);  // the terminal's cursor waits there already
     EXPECT_EQ(t.display->getCursor(0).column, 0);

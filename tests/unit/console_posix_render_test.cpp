@@ -17,19 +17,19 @@
 #include "launcher/launcher_services.h"
 #include "main/sim_main.h"
 #include "main/start_run.h"
-#include "platform/posix/bios_screen.h"
-#include "platform/posix/cp437.h"
-#include "platform/posix/ecma48_renderer.h"
 #include "platform/posix/posix_display.h"
+#include "platform/terminal/bios_screen.h"
+#include "platform/terminal/cp437.h"
+#include "platform/terminal/ecma48_renderer.h"
 #include "services/run.h"
 
 namespace kestrin {
 namespace {
 
-using posix::BiosScreen;
-using posix::Ecma48Renderer;
-using posix::ScreenCell;
-using posix::ScrollStep;
+using terminal::BiosScreen;
+using terminal::Ecma48Renderer;
+using terminal::ScreenCell;
+using terminal::ScrollStep;
 using test::Ecma48Terminal;
 
 // A BIOS screen, the renderer drawing it into a pipe, and the terminal that
@@ -40,15 +40,8 @@ struct Rig {
         uint8_t columns = 0, rows = 0;
         posix::PosixDisplay::displaySize(terminalColumns, terminalRows, columns, rows);
         screen = std::make_unique<BiosScreen>(columns, rows);
-        EXPECT_EQ(::pipe(fds), 0);
-        ::fcntl(fds[0], F_SETFL, O_NONBLOCK);
-        ::fcntl(fds[1], F_SETPIPE_SZ, 1 << 20);
-        renderer = std::make_unique<Ecma48Renderer>(fds[1], columns, rows, terminalColumns,
+        renderer = std::make_unique<Ecma48Renderer>(true, columns, rows, terminalColumns,
                                                     terminalRows, glyphsUtf8);
-    }
-    ~Rig() {
-        ::close(fds[0]);
-        ::close(fds[1]);
     }
     int columns() const { return screen->columns(); }
     int rows() const { return screen->rows(); }
@@ -87,18 +80,14 @@ struct Rig {
             screen->clean();
         }
         if (screen->drawn()) renderer->renderCursor(*screen);
-        renderer->send();
-        sent.clear();
-        char buf[65536];
-        ssize_t n;
-        while ((n = ::read(fds[0], buf, sizeof buf)) > 0) sent.append(buf, size_t(n));
+        sent = renderer->takeOutput();
         terminal.feed(sent);
     }
 
     std::string glyph(uint8_t character) const {
         char g[3];
-        return utf8 ? std::string(g, posix::cp437Utf8(character, g))
-                    : std::string(1, posix::cp437Ascii(character));
+        return utf8 ? std::string(g, terminal::cp437Utf8(character, g))
+                    : std::string(1, terminal::cp437Ascii(character));
     }
     // The terminal shows the screen: every cell of the screen it has room
     // for, blanks beyond, the cursor where the screen's is (on the terminal's
@@ -142,7 +131,6 @@ struct Rig {
     Ecma48Terminal terminal;
     std::unique_ptr<BiosScreen> screen;
     std::unique_ptr<Ecma48Renderer> renderer;
-    int fds[2];
     std::string sent;
 };
 

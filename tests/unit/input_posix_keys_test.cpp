@@ -12,12 +12,16 @@
 #include <thread>
 
 #include "../support/sim_console.h"
-#include "platform/posix/posix_key_decoder.h"
 #include "platform/posix/posix_keyboard.h"
 #include "platform/posix/posix_signals.h"
+#include "platform/terminal/key_decoder.h"
 
 namespace kestrin::posix {
 namespace {
+
+using terminal::Decoded;
+using terminal::decodeKey;
+using terminal::DecodeStatus;
 
 // Decodes a whole byte string the way the keyboard does at the end of its
 // Esc timeout; keys as "4B00", dropped bytes as "-".

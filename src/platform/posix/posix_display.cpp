@@ -8,6 +8,7 @@
 #include "platform/posix/posix_signals.h"
 #include "platform/posix/posix_stdio.h"
 #include "platform/posix/posix_tty.h"
+#include "platform/posix/posix_write.h"
 
 namespace kestrin::posix {
 
@@ -65,8 +66,9 @@ PosixDisplay::PosixDisplay(int fd, int terminalColumns, int terminalRows, bool u
 
 PosixDisplay::PosixDisplay(const Start& start)
     : screen_(start.columns, start.rows),
-      renderer_(start.fd, start.columns, start.rows, start.terminalColumns, start.terminalRows,
+      renderer_(start.fd >= 0, start.columns, start.rows, start.terminalColumns, start.terminalRows,
                 start.utf8),
+      fd_(start.fd),
       onTerminal_(start.onTerminal) {
     renderer_.allowCarriageReturn(start.carriageReturn);
 }
@@ -185,7 +187,9 @@ void PosixDisplay::present() {
     }
     if (redrawRequested) {
         redrawRequested = 0;
-        renderer_.readTerminalSize();
+        winsize ws{};
+        if (fd_ >= 0 && ::ioctl(fd_, TIOCGWINSZ, &ws) == 0 && ws.ws_col && ws.ws_row)
+            renderer_.setTerminalSize(ws.ws_col, ws.ws_row);
         // After a resize or a return from the background the terminal
         // shows something else: draw it all again from the shadow.
         if (screen_.drawn()) drawAllAgain();
@@ -211,7 +215,8 @@ void PosixDisplay::present() {
         drawAllAgain();
         return;
     }
-    const Written sent = renderer_.send();
+    const std::string bytes = renderer_.takeOutput();
+    const Written sent = writeAll(fd_, bytes.data(), bytes.size());
     writeCalls += sent.calls;
     bytesSent += sent.count;
     // The way a stop or an ending signal leaves the screen, prepared while it

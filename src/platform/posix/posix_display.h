@@ -13,11 +13,15 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/posix/bios_screen.h"
-#include "platform/posix/ecma48_renderer.h"
+#include "platform/terminal/bios_screen.h"
+#include "platform/terminal/ecma48_renderer.h"
 #include "platform/video.h"
 
 namespace kestrin::posix {
+
+using terminal::BiosScreen;
+using terminal::Ecma48Renderer;
+using terminal::ScrollStep;
 
 class PosixDisplay final : public Video {
 public:
@@ -86,6 +90,7 @@ private:
 
     BiosScreen screen_;
     Ecma48Renderer renderer_;
+    int fd_;  // the terminal's output, or -1
     bool onTerminal_;
 };
 

@@ -8,11 +8,15 @@
 #include <cstring>
 #include <ctime>
 
-#include "platform/posix/posix_key_decoder.h"
 #include "platform/posix/posix_signals.h"
 #include "platform/posix/posix_tty.h"
+#include "platform/terminal/key_decoder.h"
 
 namespace kestrin::posix {
+
+using terminal::Decoded;
+using terminal::decodeKey;
+using terminal::DecodeStatus;
 
 namespace {
 

@@ -34,12 +34,12 @@
 // and is dropped whole; a sequence broken by a byte outside CSI's ranges is
 // dropped up to that byte; one of more than 32 bytes is dropped.
 
-#include "platform/posix/posix_key_decoder.h"
+#include "platform/terminal/key_decoder.h"
 
 #include "platform/bios_keys.h"
-#include "platform/posix/cp437.h"
+#include "platform/terminal/cp437.h"
 
-namespace kestrin::posix {
+namespace kestrin::terminal {
 
 namespace {
 
@@ -312,4 +312,4 @@ Decoded decodeKey(const uint8_t* bytes, std::size_t count, bool timedOut) {
     return decodeUtf8(bytes, count, timedOut);
 }
 
-}  // namespace kestrin::posix
+}  // namespace kestrin::terminal

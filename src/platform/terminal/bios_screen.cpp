@@ -1,6 +1,6 @@
-#include "platform/posix/bios_screen.h"
+#include "platform/terminal/bios_screen.h"
 
-namespace kestrin::posix {
+namespace kestrin::terminal {
 
 BiosScreen::BiosScreen(uint8_t columns, uint8_t rows)
     : columns_(columns), rows_(rows), mode_(columns == 40 ? 1 : 3) {
@@ -122,4 +122,4 @@ BiosScreen::Teletype BiosScreen::teletype(uint8_t byte) {
     return effect;
 }
 
-}  // namespace kestrin::posix
+}  // namespace kestrin::terminal

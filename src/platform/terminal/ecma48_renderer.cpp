@@ -1,10 +1,8 @@
-#include "platform/posix/ecma48_renderer.h"
+#include "platform/terminal/ecma48_renderer.h"
 
-#include <sys/ioctl.h>
+#include "platform/terminal/cp437.h"
 
-#include "platform/posix/cp437.h"
-
-namespace kestrin::posix {
+namespace kestrin::terminal {
 
 namespace {
 
@@ -27,9 +25,9 @@ void countedSequence(std::string& out, int n, char final) {
 
 }  // namespace
 
-Ecma48Renderer::Ecma48Renderer(int fd, uint8_t columns, uint8_t rows, int terminalColumns,
+Ecma48Renderer::Ecma48Renderer(bool connected, uint8_t columns, uint8_t rows, int terminalColumns,
                                int terminalRows, bool utf8)
-    : fd_(fd),
+    : connected_(connected),
       columns_(columns),
       rows_(rows),
       terminalColumns_(terminalColumns),
@@ -40,13 +38,7 @@ Ecma48Renderer::Ecma48Renderer(int fd, uint8_t columns, uint8_t rows, int termin
 }
 
 void Ecma48Renderer::setUp() {
-    if (fd_ >= 0) out_ += altSendsEscape;
-}
-
-void Ecma48Renderer::readTerminalSize() {
-    winsize ws{};
-    if (fd_ >= 0 && ::ioctl(fd_, TIOCGWINSZ, &ws) == 0 && ws.ws_col && ws.ws_row)
-        setTerminalSize(ws.ws_col, ws.ws_row);
+    if (connected_) out_ += altSendsEscape;
 }
 
 void Ecma48Renderer::setTerminalSize(int columns, int rows) {
@@ -364,11 +356,10 @@ void Ecma48Renderer::forgetAll() {
     pen_ = Pen{};
 }
 
-Written Ecma48Renderer::send() {
-    if (out_.empty()) return Written{};
-    const Written w = writeAll(fd_, out_.data(), out_.size());
-    out_.clear();
-    return w;
+std::string Ecma48Renderer::takeOutput() {
+    std::string taken;
+    taken.swap(out_);
+    return taken;
 }
 
 std::string Ecma48Renderer::leaveSequence() const {
@@ -386,4 +377,4 @@ std::string Ecma48Renderer::leaveSequence() const {
     return leave;
 }
 
-}  // namespace kestrin::posix
+}  // namespace kestrin::terminal

@@ -26,10 +26,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/posix/bios_screen.h"
-#include "platform/posix/posix_write.h"
+#include "platform/terminal/bios_screen.h"
 
-namespace kestrin::posix {
+namespace kestrin::terminal {
 
 class Ecma48Renderer {
 public:
@@ -39,16 +38,14 @@ public:
     /// signal has them in leaveSequence().
     static constexpr char restoreSequence[] = "\x1b[?1036l";
 
-    /// On a descriptor (-1: none, nothing is ever sent) for a screen of the
-    /// given size on a terminal of the given size.
-    Ecma48Renderer(int fd, uint8_t columns, uint8_t rows, int terminalColumns, int terminalRows,
-                   bool utf8);
+    /// For a screen of the given size on a terminal of the given size; with
+    /// no terminal connected, nothing is ever made.
+    Ecma48Renderer(bool connected, uint8_t columns, uint8_t rows, int terminalColumns,
+                   int terminalRows, bool utf8);
 
-    bool connected() const { return fd_ >= 0; }
+    bool connected() const { return connected_; }
     /// The set-up the terminal needs (Alt sends Esc), sent with what follows.
     void setUp();
-    /// The terminal's size read again after a resize.
-    void readTerminalSize();
     void setTerminalSize(int columns, int rows);
     /// Whether a carriage return reaches the terminal as itself (not when
     /// the terminal's output processing turns it into something else).
@@ -75,8 +72,9 @@ public:
 
     bool pending() const { return !out_.empty(); }
     void discard() { out_.clear(); }
-    /// Sends what is pending, in one write() unless the terminal takes it in parts.
-    Written send();
+    /// The bytes made so far, handed over to be sent (in one write where the
+    /// terminal takes them so); the renderer then holds none.
+    std::string takeOutput();
 
     /// Where a stop or an ending signal leaves the terminal: attributes back
     /// to normal, the function-key row blanked when it shows anything, the
@@ -117,7 +115,7 @@ private:
     // Commits a move or an erase made on the renderer's own state.
     void move(int row, int column);
 
-    int fd_;
+    bool connected_;
     uint8_t columns_, rows_;
     int terminalColumns_, terminalRows_;
     bool utf8_;
@@ -130,4 +128,4 @@ private:
     std::string out_;
 };
 
-}  // namespace kestrin::posix
+}  // namespace kestrin::terminal

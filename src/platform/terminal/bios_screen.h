@@ -12,7 +12,7 @@
 
 #include "platform/video.h"
 
-namespace kestrin::posix {
+namespace kestrin::terminal {
 
 struct ScreenCell {
     uint8_t character = ' ';
@@ -85,4 +85,4 @@ private:
     bool drawn_ = false;
 };
 
-}  // namespace kestrin::posix
+}  // namespace kestrin::terminal

@@ -1,6 +1,6 @@
-#include "platform/posix/cp437.h"
+#include "platform/terminal/cp437.h"
 
-namespace kestrin::posix {
+namespace kestrin::terminal {
 
 namespace {
 
@@ -80,4 +80,4 @@ char cp437Ascii(uint8_t b) {
     return b == 0 ? ' ' : '.';
 }
 
-}  // namespace kestrin::posix
+}  // namespace kestrin::terminal

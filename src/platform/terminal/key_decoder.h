@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace kestrin::posix {
+namespace kestrin::terminal {
 
 enum class DecodeStatus : uint8_t {
     key,         // `key` holds the word; `consumed` bytes were used
@@ -25,4 +25,4 @@ struct Decoded {
 /// is the Esc key, a cut-off sequence is dropped.
 Decoded decodeKey(const uint8_t* bytes, std::size_t count, bool timedOut);
 
-}  // namespace kestrin::posix
+}  // namespace kestrin::terminal

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace kestrin::posix {
+namespace kestrin::terminal {
 
 /// The code point of byte b's glyph (0 and 32 both give the blank U+0020).
 uint16_t cp437CodePoint(uint8_t b);
@@ -18,4 +18,4 @@ std::size_t cp437Utf8(uint8_t b, char* out);
 /// plain ASCII stand-in.
 char cp437Ascii(uint8_t b);
 
-}  // namespace kestrin::posix
+}  // namespace kestrin::terminal
