@@ -17,6 +17,9 @@ set(KESTRIN_DOS_FLAGS
   -freg-struct-return -malign-data=abi -fno-jump-tables -mrtd -fno-caller-saves
   -ffunction-sections -fdata-sections -fstack-usage -fcallgraph-info=su
   ${KESTRIN_WARNINGS})
+# Link-time optimisation over the whole program (one partition: one stack
+# usage file and one call graph, which cmake/dos_budget.cmake reads).
+set(KESTRIN_DOS_LTO_FLAGS -flto -flto-partition=one)
 
 # The budgets the build guards: KESTRIN.COM's size, and the largest stack
 # frame of any one function in a DOS program (the stack is what is left of
@@ -67,7 +70,7 @@ function(kestrin_dos_compile source out_var)
   set(object ${KESTRIN_DOS_DIR}/obj/${objname}.o)
   add_custom_command(OUTPUT ${object}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${KESTRIN_DOS_DIR}/obj
-    COMMAND ${KESTRIN_DOS_CXX} ${KESTRIN_DOS_FLAGS} ${KESTRIN_DOS_EXTRA_FLAGS} -I${CMAKE_SOURCE_DIR}/src
+    COMMAND ${KESTRIN_DOS_CXX} ${KESTRIN_DOS_FLAGS} ${KESTRIN_DOS_LTO_FLAGS} ${KESTRIN_DOS_EXTRA_FLAGS} -I${CMAKE_SOURCE_DIR}/src
             -I${CMAKE_SOURCE_DIR}/src/platform/dos/binding
             -MD -MF ${object}.d -c ${source} -o ${object}
     DEPENDS ${source}
@@ -89,13 +92,16 @@ function(kestrin_dos_program output)
   endif()
   add_custom_command(OUTPUT ${output}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${KESTRIN_DOS_DIR}/elf ${dir}
-    COMMAND ld -m elf_i386 -T ${KESTRIN_DOS_LINKER_SCRIPT} --gc-sections
-            --orphan-handling=error --no-warn-rwx-segments -Map=${elf}.map -o ${elf}
+    # The compiler drives the link, so that the code is generated there from
+    # the whole program; its stack usage and call graph go to ${elf}.ltrans0.*.
+    COMMAND ${KESTRIN_DOS_CXX} ${KESTRIN_DOS_FLAGS} ${KESTRIN_DOS_LTO_FLAGS}
+            -nostdlib -nostartfiles -static -Wl,-m,elf_i386 -Wl,-T,${KESTRIN_DOS_LINKER_SCRIPT}
+            -Wl,--gc-sections -Wl,--orphan-handling=error -Wl,--no-warn-rwx-segments
+            -Wl,--build-id=none -Wl,-Map=${elf}.map -o ${elf}
             ${KESTRIN_DOS_START_OBJECT} ${ARG_OBJECTS}
     COMMAND objcopy -O binary ${elf} ${output}
-    COMMAND ${CMAKE_COMMAND} -DPROGRAM=${output} -DSIZE_LIMIT=${ARG_SIZE_LIMIT}
+    COMMAND ${CMAKE_COMMAND} -DPROGRAM=${output} -DELF=${elf} -DSIZE_LIMIT=${ARG_SIZE_LIMIT}
             -DFRAME_LIMIT=${KESTRIN_DOS_FRAME_LIMIT} -DSTACK_LIMIT=${KESTRIN_DOS_STACK_LIMIT}
-            "-DOBJECTS=${ARG_OBJECTS}"
             -P ${CMAKE_SOURCE_DIR}/cmake/dos_budget.cmake
     DEPENDS ${KESTRIN_DOS_START_OBJECT} ${ARG_OBJECTS} ${KESTRIN_DOS_LINKER_SCRIPT}
             ${CMAKE_SOURCE_DIR}/cmake/dos_budget.cmake ${CMAKE_SOURCE_DIR}/cmake/dos_stack.pl

@@ -1,5 +1,5 @@
 # Run after linking a DOS program: prints its size and fails the build when
-# it outgrows SIZE_LIMIT, when a function of its objects needs a stack frame
+# it outgrows SIZE_LIMIT, when a function of the program needs a stack frame
 # above FRAME_LIMIT bytes or one of unbounded size (-fstack-usage), or when
 # the deepest call chain from dosMain needs more than STACK_LIMIT bytes
 # (dos_stack.pl on the -fcallgraph-info graphs).
@@ -10,13 +10,17 @@ if(size GREATER SIZE_LIMIT)
   message(FATAL_ERROR "${name} is ${size} bytes, over its budget of ${SIZE_LIMIT}")
 endif()
 
+# The code is generated at the link (link-time optimisation): the stack
+# usage and the call graphs are the link's, next to the ELF file.
+file(GLOB stack_files ${ELF}.ltrans*.su)
+file(GLOB graphs ${ELF}.ltrans*.ci)
+if(NOT stack_files OR NOT graphs)
+  message(FATAL_ERROR "${name}: no stack usage or call graph next to ${ELF}")
+endif()
+
 set(largest 0)
 set(largest_name "")
-foreach(object ${OBJECTS})
-  string(REGEX REPLACE "\\.o$" ".su" su ${object})
-  if(NOT EXISTS ${su})
-    continue()
-  endif()
+foreach(su ${stack_files})
   file(STRINGS ${su} lines)
   foreach(line ${lines})
     # file:line:column:function<TAB>bytes<TAB>static|dynamic|dynamic,bounded
@@ -36,13 +40,6 @@ endforeach()
 if(largest GREATER FRAME_LIMIT)
   message(FATAL_ERROR "${name}: a ${largest}-byte stack frame in ${largest_name}, over ${FRAME_LIMIT}")
 endif()
-set(graphs)
-foreach(object ${OBJECTS})
-  string(REGEX REPLACE "\\.o$" ".ci" ci ${object})
-  if(EXISTS ${ci})
-    list(APPEND graphs ${ci})
-  endif()
-endforeach()
 execute_process(
   COMMAND perl ${CMAKE_CURRENT_LIST_DIR}/dos_stack.pl ${STACK_LIMIT} dosMain ${graphs}
   RESULT_VARIABLE over OUTPUT_VARIABLE chain)

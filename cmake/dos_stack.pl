@@ -4,8 +4,9 @@
 # frame plus the deepest of its callees, a call back into a function already
 # on the path counting nothing more (a failure raised during the termination
 # comes back round once). A call through a pointer (the name input's table of
-# key actions) counts as the deepest function of the caller's own source file,
-# where every such table and its handlers live. Prints the deepest path;
+# key actions) counts as the deepest function of the caller's own source file
+# (as the graph's label names it: with link-time optimisation one graph holds
+# the whole program), where every such table and its handlers live. Prints the deepest path;
 # exits 1 when it needs more than LIMIT bytes.
 use strict;
 use warnings;
@@ -19,11 +20,12 @@ for my $file (@files) {
             my ($id, $text) = ($1, $2);
             my ($label) = $text =~ /^(.*?)(?:\\n|$)/;
             my ($bytes) = $text =~ /\\n(\d+) bytes/;
+            my ($source) = $text =~ /\\n([^\\:]+):\d+:\d+/;
             $id =~ s/^.*://;
             $name{$id} = $label;
             if (defined $bytes) {
                 $frame{$id} = $bytes;
-                $unit{$id} = $file;
+                $unit{$id} = $source // $file;
             }
         } elsif (/^edge: \{ sourcename: "([^"]+)" targetname: "([^"]+)"/) {
             my ($from, $to) = ($1, $2);

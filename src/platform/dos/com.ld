@@ -1,8 +1,12 @@
 /* A DOS .COM: one segment, loaded at offset 100h behind the program segment
    prefix. Linked to ELF first (so that --gc-sections works), then made flat
    with objcopy -O binary. The start stub comes first; the main routine's own
-   code (launcher.cpp) lies between __launcher_start and __launcher_end, which
-   tells the overflow trap apart from one inside a service. Every section that
+   code (launcher.cpp's functions) lies between __launcher_start and
+   __launcher_end, which tells the overflow trap apart from one inside a
+   service. The code is generated at the link from the whole program, where no
+   input file is launcher.cpp's own: its functions are found by their sections,
+   one per function (-ffunction-sections), named after the function and any
+   clone of it (tests/dos/launcher_range.sh checks what lies between). Every section that
    has no place here is an error (--orphan-handling=error): a .init_array
    would mean a global constructor, which nothing here would run. */
 
@@ -16,7 +20,8 @@ SECTIONS
     .text : {
         KEEP(*(.start))
         __launcher_start = .;
-        *src_launcher_launcher.cpp.o(.text .text.*)
+        *(.text._ZN7kestrin11runLauncher* .text._ZN7kestrin11commandTail*
+          .text._ZN7kestrin15decodeSysopName*)
         __launcher_end = .;
         *(.text .text.*)
     }
