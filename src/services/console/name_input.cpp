@@ -1,8 +1,5 @@
 #include "services/console/name_input.h"
 
-#include <array>
-#include <new>
-
 namespace kestrin {
 
 namespace {
@@ -80,91 +77,43 @@ Key NameInput::readKey() {
     return keys::keyboardKey(keyboard_.readKey(enhanced_), enhanced_);
 }
 
-namespace {
-
-// An action's handler changes the line editor_ or the console's flags, and
-// records in change what it changed on the line (nothing, as it comes in).
-using ActionHandler = void (*)(NameInput&, LineChange& change, uint8_t character);
-constexpr unsigned actionCount = static_cast<unsigned>(KeyAction::drop) + 1;
-
-struct ActionTable {
-    std::array<ActionHandler, actionCount> byAction{};
-    bool complete = false;  // every action has its handler
-};
-
-}  // namespace
-
-// What each key action does, in a table indexed by the action: an action
-// left without a handler does not compile.
-struct NameInput::Actions {
-    static void type(NameInput& n, LineChange&, uint8_t character) {
-        if (!n.editor_.addPending(character)) {
-            n.place(n.editor_.placePending());
-            n.editor_.addPending(character);
-        }
+// What a key does: it changes the line editor or the console's flags, and
+// the change says what changed on the line (nothing, for most keys).
+LineChange NameInput::act(const Key& key) {
+    switch (key.action) {
+        case KeyAction::type:
+            if (!editor_.addPending(key.character)) {
+                place(editor_.placePending());
+                editor_.addPending(key.character);
+            }
+            break;
+        case KeyAction::endEntry: finishEntry(); break;
+        case KeyAction::backDelete: return editor_.backDelete();
+        case KeyAction::deleteChar: return editor_.deleteChar();
+        case KeyAction::left: editor_.left(); break;
+        case KeyAction::right: editor_.right(); break;
+        case KeyAction::wordLeft: editor_.wordLeft(); break;
+        case KeyAction::wordRight: editor_.wordRight(); break;
+        case KeyAction::home: editor_.home(); break;
+        case KeyAction::end: editor_.end(); break;
+        case KeyAction::cut: return editor_.cut();
+        case KeyAction::eraseLine: return editor_.eraseLine();
+        case KeyAction::toggleInsert: editor_.insertMode = !editor_.insertMode; break;
+        // Its blanks are placed as a group: one that does not fit beeps.
+        case KeyAction::tab: place(editor_.tab()); break;
+        case KeyAction::toggleBar: console_.toggleFunctionKeyBar(); break;
+        case KeyAction::nothing:
+        case KeyAction::drop: break;
+        case KeyAction::beep: beep(); break;
+        case KeyAction::breakEntry:
+            moveToEndOfLine();
+            console_.endEditing();
+            lifecycle_.breakProgram();
     }
-    static void endEntry(NameInput& n, LineChange&, uint8_t) { n.finishEntry(); }
-    [[noreturn]] static void breakEntry(NameInput& n, LineChange&, uint8_t) {
-        n.moveToEndOfLine();
-        n.console_.endEditing();
-        n.lifecycle_.breakProgram();
-    }
-    // The change is built in place: an assignment would go through a copy.
-    template <LineChange (LineEditor::*op)()>
-    static void edit(NameInput& n, LineChange& change, uint8_t) {
-        ::new (static_cast<void*>(&change)) LineChange((n.editor_.*op)());
-    }
-    // Its blanks are placed as a group: one that does not fit beeps.
-    static void tab(NameInput& n, LineChange&, uint8_t) { n.place(n.editor_.tab()); }
-    template <void (LineEditor::*move)()>
-    static void moveCursor(NameInput& n, LineChange&, uint8_t) {
-        (n.editor_.*move)();
-    }
-    static void toggleInsert(NameInput& n, LineChange&, uint8_t) {
-        n.editor_.insertMode = !n.editor_.insertMode;
-    }
-    static void toggleBar(NameInput& n, LineChange&, uint8_t) { n.console_.toggleFunctionKeyBar(); }
-    static void beep(NameInput& n, LineChange&, uint8_t) { n.beep(); }
-    static void nothing(NameInput&, LineChange&, uint8_t) {}
-
-    static const ActionTable table;
-};
-
-// alignas: no 32-byte alignment, which the compiler gives a table this large
-// and which only pads KESTRIN.COM.
-alignas(ActionTable) constexpr ActionTable NameInput::Actions::table = [] {
-    ActionTable t;
-    bool given[actionCount] = {};
-    auto set = [&](KeyAction a, ActionHandler h) {
-        t.byAction[static_cast<unsigned>(a)] = h;
-        given[static_cast<unsigned>(a)] = true;
-    };
-    set(KeyAction::type, type);
-    set(KeyAction::endEntry, endEntry);
-    set(KeyAction::backDelete, edit<&LineEditor::backDelete>);
-    set(KeyAction::deleteChar, edit<&LineEditor::deleteChar>);
-    set(KeyAction::left, moveCursor<&LineEditor::left>);
-    set(KeyAction::right, moveCursor<&LineEditor::right>);
-    set(KeyAction::wordLeft, moveCursor<&LineEditor::wordLeft>);
-    set(KeyAction::wordRight, moveCursor<&LineEditor::wordRight>);
-    set(KeyAction::home, moveCursor<&LineEditor::home>);
-    set(KeyAction::end, moveCursor<&LineEditor::end>);
-    set(KeyAction::cut, edit<&LineEditor::cut>);
-    set(KeyAction::eraseLine, edit<&LineEditor::eraseLine>);
-    set(KeyAction::toggleInsert, toggleInsert);
-    set(KeyAction::tab, tab);
-    set(KeyAction::toggleBar, toggleBar);
-    set(KeyAction::nothing, nothing);
-    set(KeyAction::breakEntry, breakEntry);
-    set(KeyAction::beep, beep);
-    set(KeyAction::drop, nothing);
-    t.complete = true;
-    for (bool g : given) t.complete = t.complete && g;
-    return t;
-}();
+    return LineChange{};
+}
 
 void NameInput::editLine() {
-    static_assert(Actions::table.complete, "every key action needs a handler");
     editor_.start();
     console_.beginEditing();
     enhanced_ = console_.inputRedirected() ? false : keyboardEnhanced();
@@ -181,8 +130,7 @@ void NameInput::editLine() {
             place(editor_.placePending());
             if (keys::endsInsertMode(key.action)) editor_.insertMode = false;
         }
-        LineChange change;
-        Actions::table.byAction[static_cast<unsigned>(key.action)](*this, change, key.character);
+        const LineChange change = act(key);
         if (key.action == KeyAction::endEntry) return;
         // The display follows the change and the position; when neither moved
         // (a typed character waits in the group, a toggle, a beep), this

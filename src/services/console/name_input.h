@@ -47,8 +47,7 @@ public:
     const LineEditor& lineEditor() const { return editor_; }
 
 private:
-    struct Actions;  // the handler of each key action
-
+    LineChange act(const Key& key);
     bool keyboardEnhanced();
     bool displayFollows() const;
     void beep();
