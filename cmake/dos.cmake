@@ -18,8 +18,13 @@ set(KESTRIN_DOS_FLAGS
   -ffunction-sections -fdata-sections -fstack-usage -fcallgraph-info=su
   ${KESTRIN_WARNINGS})
 # Link-time optimisation over the whole program (one partition: one stack
-# usage file and one call graph, which cmake/dos_budget.cmake reads).
-set(KESTRIN_DOS_LTO_FLAGS -flto -flto-partition=one)
+# usage file and one call graph, which cmake/dos_budget.cmake reads). In
+# 16-bit code every 32-bit operation and address carries a prefix byte, and
+# three optimisations were measured to cost this program more code than they
+# are worth (140, 100 and 84 bytes): inlining functions not marked inline,
+# copying a loop's test before the loop, and the points-to analysis.
+set(KESTRIN_DOS_LTO_FLAGS -flto -flto-partition=one -fno-inline-small-functions -fno-tree-ch
+    -fno-tree-pta)
 
 # The budgets the build guards: KESTRIN.COM's size, and the largest stack
 # frame of any one function in a DOS program (the stack is what is left of
