@@ -30,8 +30,9 @@ set(KESTRIN_DOS_LTO_FLAGS -flto -flto-partition=one -fno-inline-small-functions 
 # frame of any one function in a DOS program (the stack is what is left of
 # the 64 KB segment above the image and .bss, over 16 KB by com.ld; the
 # main routine alone holds several 256-byte texts).
-# The size: 18,832 bytes when last lowered, and a little room above it.
-set(KESTRIN_COM_SIZE_LIMIT 19200)
+# The size: 16 KB, with room below it for a new key or check (16,024 bytes
+# when last measured).
+set(KESTRIN_COM_SIZE_LIMIT 16384)
 set(KESTRIN_DOS_FRAME_LIMIT 4096)
 # The deepest call chain from dosMain (cmake/dos_stack.pl, from the call
 # graphs of -fcallgraph-info): com.ld leaves at least 16 KB of stack; half of

@@ -94,8 +94,7 @@ public:
         : chars_(literal), length_(N - 1) {
         static_assert(N - 1 <= Text::capacity, "literal too long for a Text");
     }
-    // Out of line: inlined, every constant would be stored byte by byte in code.
-    [[gnu::noinline]] operator Text() const { return Text(chars_, length_); }  // NOLINT
+    operator Text() const { return Text(chars_, length_); }  // NOLINT
     constexpr std::size_t length() const { return length_; }
 
 private:

@@ -49,10 +49,9 @@ namespace keys {
 
 // What each control byte, 0 to 31, does; every byte from 32 up is typed,
 // apart from the exceptions in characterKey below. A byte that is typed stands
-// for itself, but for 0. (alignas, here and below: the compiler would align a
-// table this large to 32 bytes, which only pads KESTRIN.COM.)
+// for itself, but for 0.
 // clang-format off
-alignas(KeyAction) inline constexpr std::array<KeyAction, 32> controlByteActions = {{
+inline constexpr std::array<KeyAction, 32> controlByteActions = {{
     KeyAction::type,          // 0: only from redirected input, typed as 254
     KeyAction::type,          // Ctrl-A
     KeyAction::wordLeft,      // Ctrl-B
@@ -96,7 +95,7 @@ struct ScanRange {
 };
 
 // clang-format off
-alignas(ScanRange) inline constexpr std::array<ScanRange, 26> scanCodeActions = [] {
+inline constexpr std::array<ScanRange, 26> scanCodeActions = [] {
     using namespace bios::scan;
     using bios::usScanCode;
     return std::array<ScanRange, 26>{{

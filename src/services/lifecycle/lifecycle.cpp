@@ -39,7 +39,7 @@ void Lifecycle::startUp() {
 
     if (version.major * 256 + version.minor < requiredVersion) {
         currentFailure_ = FailureState::StartUp;
-        writeOutput(versionMessage, sizeof versionMessage - 1);
+        stdio_.writeOutput(versionMessage, sizeof versionMessage - 1);
         process_.exit(statusFailed);
     }
 
@@ -74,8 +74,8 @@ void Lifecycle::setUpArithmetic() {
         if (start < no87.size()) continue;
         while (start < entry.length() && entry[start] == ' ') ++start;
         if (start < entry.length()) {
-            writeOutput(entry.data() + start, static_cast<uint16_t>(entry.length() - start));
-            writeOutput(crlf, sizeof crlf);
+            stdio_.writeOutput(entry.data() + start, static_cast<uint16_t>(entry.length() - start));
+            stdio_.writeOutput(crlf, sizeof crlf);
         }
         return;
     }
@@ -95,14 +95,6 @@ void Lifecycle::raiseFailure(FailureCode code) {
     // storage is held; the arithmetic keeps no state between operations.
     reportFailure(code);
     terminateRun();
-}
-
-// Standard output by handle (function 40h), whatever it returns: nothing
-// here could report a failure to write. One place for the call, since its
-// result comes back in memory and makes the DOS build realign the stack of
-// the function that makes it.
-void Lifecycle::writeOutput(const uint8_t* bytes, uint16_t count) {
-    stdio_.writeOutput(bytes, count);
 }
 
 void Lifecycle::writeDirect(std::string_view text) {

@@ -157,7 +157,6 @@ private:
     void reportFailure(FailureCode code);
     [[noreturn]] void terminateRun();
     void exitKeyPrompt();
-    [[gnu::noinline]] void writeOutput(const uint8_t* bytes, uint16_t count);
     void writeDirect(std::string_view text);
     void writeDirectLineEnd();
 
