@@ -137,7 +137,10 @@ struct Rig {
 // Random changes of the kinds the console makes, weighted to the edits of
 // a line (typing, shifts of a row's tail, cut tails, moves), with scrolls,
 // the teletype, attributes, shapes, the last column, pages, a mode set, a
-// resize, a stop and continue and the kernel's echo among them.
+// resize, a stop and continue and the kernel's echo among them. Every draw
+// is a statement of its own, never one of several arguments of a call
+// (whose order each compiler chooses), so that a seed makes the same run
+// under every compiler.
 void randomStep(Rig& rig, std::mt19937& random, std::string& log, bool terminalChanges = true) {
     auto pick = [&](int n) { return static_cast<int>(random() % unsigned(n)); };
     const uint8_t attributes[] = {7, 7, 7, 0x1F, 0x70, 0x0E, 0x8C, 0x07 | 0x80, 0x47};
@@ -157,14 +160,17 @@ void randomStep(Rig& rig, std::mt19937& random, std::string& log, bool terminalC
     const int op = pick(100);
     if (op < 24) {
         log += "type ";
-        s.writeCharAttr(s.page(), character(), attribute(), static_cast<uint16_t>(1 + pick(2)));
+        const uint8_t ch = character(), a = attribute();
+        const auto count = static_cast<uint16_t>(1 + pick(2));
+        s.writeCharAttr(s.page(), ch, a, count);
         moveCursor(row, column + 1);
     } else if (op < 38) {
         log += "move ";
         const int k = pick(4);
-        if (k == 0)
-            moveCursor(pick(rows), pick(columns));
-        else if (k == 1)
+        if (k == 0) {
+            const int r = pick(rows);
+            moveCursor(r, pick(columns));
+        } else if (k == 1)
             moveCursor(row, column + pick(13) - 6);
         else if (k == 2)
             moveCursor(row + pick(5) - 2, k == 2 ? 0 : column);
@@ -195,8 +201,9 @@ void randomStep(Rig& rig, std::mt19937& random, std::string& log, bool terminalC
         const bool whole = pick(3) != 0;
         const int left = whole ? 0 : pick(columns),
                   right = whole ? columns - 1 : left + pick(columns - left);
-        rig.scrolled(s.scrollUp(static_cast<uint8_t>(pick(4)), pick(4) ? 7 : attribute(),
-                                static_cast<uint8_t>(top), static_cast<uint8_t>(left),
+        const auto lines = static_cast<uint8_t>(pick(4));
+        const uint8_t a = pick(4) ? 7 : attribute();
+        rig.scrolled(s.scrollUp(lines, a, static_cast<uint8_t>(top), static_cast<uint8_t>(left),
                                 static_cast<uint8_t>(bottom), static_cast<uint8_t>(right)));
     } else if (op < 82) {
         log += "teletype ";
@@ -209,13 +216,16 @@ void randomStep(Rig& rig, std::mt19937& random, std::string& log, bool terminalC
     } else if (op < 92) {
         log += "last-column ";
         moveCursor(pick(rows), columns - 1);
-        s.writeCharAttr(s.page(), character(), attribute(), 1);
+        const uint8_t ch = character(), a = attribute();
+        s.writeCharAttr(s.page(), ch, a, 1);
     } else if (op < 94) {
         log += "page ";
         const uint16_t pageBytes = static_cast<uint16_t>((columns * rows * 2 + 0xFF) & ~0xFF);
-        for (int i = 0; i < 20; ++i)
-            s.storeCell(static_cast<uint16_t>(pageBytes + 2 * pick(columns * rows)), character(),
-                        attribute());
+        for (int i = 0; i < 20; ++i) {
+            const auto offset = static_cast<uint16_t>(pageBytes + 2 * pick(columns * rows));
+            const uint8_t ch = character(), a = attribute();
+            s.storeCell(offset, ch, a);
+        }
         s.selectPage(static_cast<uint8_t>(pick(2)));
     } else if (op < 95) {
         log += "mode ";
