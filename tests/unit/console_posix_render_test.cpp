@@ -305,9 +305,9 @@ TEST(PosixRenderer, TmuxShowsTheScreenToo) {
 }
 
 // The bytes of one key at the name prompt, the whole program running on
-// the simulated PC with the POSIX display on an 80 x 25 terminal: the line
+// the simulated PC with the POSIX display on a terminal of 25 rows: the line
 // typed ahead, then the keys that set the step up, then the key itself.
-std::string bytesOfKey(const std::string& setUp, const std::string& key) {
+std::string bytesOfKey(const std::string& setUp, const std::string& key, int columns) {
     int fds[2];
     EXPECT_EQ(::pipe(fds), 0);
     ::fcntl(fds[0], F_SETFL, O_NONBLOCK);
@@ -329,7 +329,7 @@ std::string bytesOfKey(const std::string& setUp, const std::string& key) {
     // then is the set-up's, what is sent until Enter arrives the key's.
     std::string bytes;
     pc.keyboard.whileWaiting = [&] { bytes = drain(); };
-    posix::PosixDisplay display(fds[1], 80, 25, true);
+    posix::PosixDisplay display(fds[1], columns, 25, true);
     Platform platform{pc.files, pc.stdio, display, pc.keyboard, pc.process};
     Run run(platform);
     try {
@@ -346,6 +346,7 @@ std::string bytesOfKey(const std::string& setUp, const std::string& key) {
 // again where that is shorter, the tail shifted by delete or insert
 // character, a tail that becomes blank erased at once, and no hiding of the
 // cursor. The line fills columns 38 to 77; the cursor is at 78 after it.
+// On 40 columns it fills row 3 from column 38 and row 4 up to column 37.
 TEST(PosixRenderer, EditingKeysSendTheirShortestBytes) {
     const std::string left20 = [] {
         std::string s;
@@ -355,6 +356,7 @@ TEST(PosixRenderer, EditingKeysSendTheirShortestBytes) {
     const struct {
         const char* what;
         std::string setUp, key, bytes;
+        int columns = 80;
     } cases[] = {
         {"Left", "", "<Left>", "\b"},
         {"Right: the character under the cursor again", left20, "<Right>", "j"},
@@ -369,8 +371,33 @@ TEST(PosixRenderer, EditingKeysSendTheirShortestBytes) {
         {"Ctrl-Right", "<Home>", "<C-Right>", "\x1b[4C"},
         {"Home", "", "<Home>", "\x1b[40D"},
         {"End", "<Home>", "<End>", "\x1b[40C"},
+        {"Home one row up", "", "<Home>", "\x1b[A", 40},
     };
-    for (const auto& c : cases) EXPECT_EQ(bytesOfKey(c.setUp, c.key), c.bytes) << c.what;
+    for (const auto& c : cases) EXPECT_EQ(bytesOfKey(c.setUp, c.key, c.columns), c.bytes) << c.what;
+}
+
+// The bytes of one change of the screen's cells, a row each where no key
+// of the prompt makes the change: the change made at the cursor, in the
+// top left corner of a screen drawn blank.
+TEST(PosixRenderer, DrawingsSendTheirExactBytes) {
+    const struct {
+        const char* what;
+        ScreenCell cell;
+        std::string bytes;
+    } cases[] = {
+        // Red (CGA 4) on blue (CGA 1): ECMA-48 numbers them 1 and 4.
+        {"the CGA's colour order reversed", {'x', 0x14}, "\x1b[0;31;44mx\b"},
+        {"bright, blinking", {'x', 0x8E}, "\x1b[0;1;5;33;40mx\b"},
+    };
+    for (const auto& c : cases) {
+        Rig rig(80, 25, true, true);
+        rig.put(0, 1, ScreenCell{});  // drawn, and blank
+        rig.present();
+        rig.put(0, 0, c.cell);
+        rig.present();
+        EXPECT_EQ(rig.sent, c.bytes) << c.what;
+        EXPECT_TRUE(rig.showsTheScreen()) << c.what;
+    }
 }
 
 }  // namespace
