@@ -99,9 +99,15 @@ private:
         if (!fault_.empty()) return;
         const std::size_t from = i < 24 ? 0 : i - 24;
         std::string near;
-        for (char c : bytes.substr(from, 48))
-            near += (static_cast<unsigned char>(c) < 0x20) ? "^" + std::string(1, char(c + 64))
-                                                           : std::string(1, c);
+        // A control byte as a caret and its letter, appended a byte at a time
+        // (GCC 12 takes a prefix inserted into a temporary for an overlapping copy).
+        for (char c : bytes.substr(from, 48)) {
+            if (static_cast<unsigned char>(c) < 0x20) {
+                near += '^';
+                c = char(c + 64);
+            }
+            near += c;
+        }
         fault_ = what + " at byte " + std::to_string(i) + " near \"" + near + "\"";
     }
     int attribute() const { return fg_ | (bold_ ? 0x08 : 0) | (bg_ << 4) | (blink_ ? 0x80 : 0); }

@@ -282,6 +282,29 @@ TEST(PosixDisplayOutput, RedrawFromShadowWhenAsked) {
     EXPECT_EQ(t.cursor(), "3,38 3");
 }
 
+// A clear queues its erases with moves relative to the cursor; a resize
+// before they are sent puts the terminal's cursor anywhere, so they must
+// not go out after it: the drawing anew alone does, beeps kept.
+TEST(PosixDisplayOutput, NothingQueuedBeforeAResizeIsSentAfterIt) {
+    TerminalConsole t;
+    t.dialogue();
+    t.console().clearScreen();
+    t.console().putText(text("Ace"));
+    t.display->present();
+    t.sent();
+    t.console().clearScreen();  // the cursor's row alone to erase: CR, CSI 2K
+    t.display->teletype(reinterpret_cast<const uint8_t*>("\a"), 1);
+    posix::redrawRequested = 1;
+    t.display->present();
+    t.terminal.resize(80, 25);
+    const std::string out = t.sent();
+    EXPECT_EQ(t.terminal.fault(), "");
+    EXPECT_EQ(out.substr(0, 1), "\a") << out;
+    for (int row = 1; row <= 25; ++row) EXPECT_EQ(t.shown(row), "") << row;
+    EXPECT_EQ(t.terminal.beeps(), 1);
+    EXPECT_EQ(t.cursor(), "1,1 3");
+}
+
 TEST(PosixDisplayOutput, ConsoleDeviceFollowsTheCursor) {
     TerminalConsole t;
     t.dialogue();

@@ -137,7 +137,10 @@ struct Rig {
 // Random changes of the kinds the console makes, weighted to the edits of
 // a line (typing, shifts of a row's tail, cut tails, moves), with scrolls,
 // the teletype, attributes, shapes, the last column, pages, a mode set, a
-// resize, a stop and continue and the kernel's echo among them.
+// resize, a stop and continue and the kernel's echo among them. Every draw
+// is a statement of its own, never one of several arguments of a call
+// (whose order each compiler chooses), so that a seed makes the same run
+// under every compiler.
 void randomStep(Rig& rig, std::mt19937& random, std::string& log, bool terminalChanges = true) {
     auto pick = [&](int n) { return static_cast<int>(random() % unsigned(n)); };
     const uint8_t attributes[] = {7, 7, 7, 0x1F, 0x70, 0x0E, 0x8C, 0x07 | 0x80, 0x47};
@@ -157,14 +160,17 @@ void randomStep(Rig& rig, std::mt19937& random, std::string& log, bool terminalC
     const int op = pick(100);
     if (op < 24) {
         log += "type ";
-        s.writeCharAttr(s.page(), character(), attribute(), static_cast<uint16_t>(1 + pick(2)));
+        const uint8_t ch = character(), a = attribute();
+        const auto count = static_cast<uint16_t>(1 + pick(2));
+        s.writeCharAttr(s.page(), ch, a, count);
         moveCursor(row, column + 1);
     } else if (op < 38) {
         log += "move ";
         const int k = pick(4);
-        if (k == 0)
-            moveCursor(pick(rows), pick(columns));
-        else if (k == 1)
+        if (k == 0) {
+            const int r = pick(rows);
+            moveCursor(r, pick(columns));
+        } else if (k == 1)
             moveCursor(row, column + pick(13) - 6);
         else if (k == 2)
             moveCursor(row + pick(5) - 2, k == 2 ? 0 : column);
@@ -195,8 +201,9 @@ void randomStep(Rig& rig, std::mt19937& random, std::string& log, bool terminalC
         const bool whole = pick(3) != 0;
         const int left = whole ? 0 : pick(columns),
                   right = whole ? columns - 1 : left + pick(columns - left);
-        rig.scrolled(s.scrollUp(static_cast<uint8_t>(pick(4)), pick(4) ? 7 : attribute(),
-                                static_cast<uint8_t>(top), static_cast<uint8_t>(left),
+        const auto lines = static_cast<uint8_t>(pick(4));
+        const uint8_t a = pick(4) ? 7 : attribute();
+        rig.scrolled(s.scrollUp(lines, a, static_cast<uint8_t>(top), static_cast<uint8_t>(left),
                                 static_cast<uint8_t>(bottom), static_cast<uint8_t>(right)));
     } else if (op < 82) {
         log += "teletype ";
@@ -209,13 +216,16 @@ void randomStep(Rig& rig, std::mt19937& random, std::string& log, bool terminalC
     } else if (op < 92) {
         log += "last-column ";
         moveCursor(pick(rows), columns - 1);
-        s.writeCharAttr(s.page(), character(), attribute(), 1);
+        const uint8_t ch = character(), a = attribute();
+        s.writeCharAttr(s.page(), ch, a, 1);
     } else if (op < 94) {
         log += "page ";
         const uint16_t pageBytes = static_cast<uint16_t>((columns * rows * 2 + 0xFF) & ~0xFF);
-        for (int i = 0; i < 20; ++i)
-            s.storeCell(static_cast<uint16_t>(pageBytes + 2 * pick(columns * rows)), character(),
-                        attribute());
+        for (int i = 0; i < 20; ++i) {
+            const auto offset = static_cast<uint16_t>(pageBytes + 2 * pick(columns * rows));
+            const uint8_t ch = character(), a = attribute();
+            s.storeCell(offset, ch, a);
+        }
         s.selectPage(static_cast<uint8_t>(pick(2)));
     } else if (op < 95) {
         log += "mode ";
@@ -295,9 +305,9 @@ TEST(PosixRenderer, TmuxShowsTheScreenToo) {
 }
 
 // The bytes of one key at the name prompt, the whole program running on
-// the simulated PC with the POSIX display on an 80 x 25 terminal: the line
+// the simulated PC with the POSIX display on a terminal of 25 rows: the line
 // typed ahead, then the keys that set the step up, then the key itself.
-std::string bytesOfKey(const std::string& setUp, const std::string& key) {
+std::string bytesOfKey(const std::string& setUp, const std::string& key, int columns) {
     int fds[2];
     EXPECT_EQ(::pipe(fds), 0);
     ::fcntl(fds[0], F_SETFL, O_NONBLOCK);
@@ -319,7 +329,7 @@ std::string bytesOfKey(const std::string& setUp, const std::string& key) {
     // then is the set-up's, what is sent until Enter arrives the key's.
     std::string bytes;
     pc.keyboard.whileWaiting = [&] { bytes = drain(); };
-    posix::PosixDisplay display(fds[1], 80, 25, true);
+    posix::PosixDisplay display(fds[1], columns, 25, true);
     Platform platform{pc.files, pc.stdio, display, pc.keyboard, pc.process};
     Run run(platform);
     try {
@@ -336,6 +346,7 @@ std::string bytesOfKey(const std::string& setUp, const std::string& key) {
 // again where that is shorter, the tail shifted by delete or insert
 // character, a tail that becomes blank erased at once, and no hiding of the
 // cursor. The line fills columns 38 to 77; the cursor is at 78 after it.
+// On 40 columns it fills row 3 from column 38 and row 4 up to column 37.
 TEST(PosixRenderer, EditingKeysSendTheirShortestBytes) {
     const std::string left20 = [] {
         std::string s;
@@ -345,6 +356,7 @@ TEST(PosixRenderer, EditingKeysSendTheirShortestBytes) {
     const struct {
         const char* what;
         std::string setUp, key, bytes;
+        int columns = 80;
     } cases[] = {
         {"Left", "", "<Left>", "\b"},
         {"Right: the character under the cursor again", left20, "<Right>", "j"},
@@ -359,8 +371,33 @@ TEST(PosixRenderer, EditingKeysSendTheirShortestBytes) {
         {"Ctrl-Right", "<Home>", "<C-Right>", "\x1b[4C"},
         {"Home", "", "<Home>", "\x1b[40D"},
         {"End", "<Home>", "<End>", "\x1b[40C"},
+        {"Home one row up", "", "<Home>", "\x1b[A", 40},
     };
-    for (const auto& c : cases) EXPECT_EQ(bytesOfKey(c.setUp, c.key), c.bytes) << c.what;
+    for (const auto& c : cases) EXPECT_EQ(bytesOfKey(c.setUp, c.key, c.columns), c.bytes) << c.what;
+}
+
+// The bytes of one change of the screen's cells, a row each where no key
+// of the prompt makes the change: the change made at the cursor, in the
+// top left corner of a screen drawn blank.
+TEST(PosixRenderer, DrawingsSendTheirExactBytes) {
+    const struct {
+        const char* what;
+        ScreenCell cell;
+        std::string bytes;
+    } cases[] = {
+        // Red (CGA 4) on blue (CGA 1): ECMA-48 numbers them 1 and 4.
+        {"the CGA's colour order reversed", {'x', 0x14}, "\x1b[0;31;44mx\b"},
+        {"bright, blinking", {'x', 0x8E}, "\x1b[0;1;5;33;40mx\b"},
+    };
+    for (const auto& c : cases) {
+        Rig rig(80, 25, true, true);
+        rig.put(0, 1, ScreenCell{});  // drawn, and blank
+        rig.present();
+        rig.put(0, 0, c.cell);
+        rig.present();
+        EXPECT_EQ(rig.sent, c.bytes) << c.what;
+        EXPECT_TRUE(rig.showsTheScreen()) << c.what;
+    }
 }
 
 }  // namespace

@@ -38,7 +38,9 @@ Ecma48Renderer::Ecma48Renderer(bool connected, uint8_t columns, uint8_t rows, in
 }
 
 void Ecma48Renderer::setUp() {
-    if (connected_) out_ += altSendsEscape;
+    if (!connected_) return;
+    out_ += altSendsEscape;
+    unsentSetUp_ = true;
 }
 
 void Ecma48Renderer::setTerminalSize(int columns, int rows) {
@@ -349,6 +351,12 @@ void Ecma48Renderer::renderCursor(const BiosScreen& screen) {
 void Ecma48Renderer::forgetCells() {
     screenKnown_ = false;
     pen_.row = pen_.column = -1;
+    pen_.attribute = takenAttribute_;
+    const bool setUpToo = unsentSetUp_;
+    const int beeps = unsentBeeps_;
+    discard();
+    if (setUpToo) setUp();
+    for (int i = 0; i < beeps; ++i) beep();
 }
 
 void Ecma48Renderer::forgetAll() {
@@ -356,9 +364,18 @@ void Ecma48Renderer::forgetAll() {
     pen_ = Pen{};
 }
 
+void Ecma48Renderer::discard() {
+    out_.clear();
+    unsentSetUp_ = false;
+    unsentBeeps_ = 0;
+}
+
 std::string Ecma48Renderer::takeOutput() {
     std::string taken;
     taken.swap(out_);
+    takenAttribute_ = pen_.attribute;
+    unsentSetUp_ = false;
+    unsentBeeps_ = 0;
     return taken;
 }
 

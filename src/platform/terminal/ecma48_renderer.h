@@ -54,14 +54,20 @@ public:
     /// The screen made this step: the terminal makes it too where it can,
     /// else the next render redraws the rows.
     void scrolled(const ScrollStep& step);
-    void beep() { out_ += '\a'; }
+    void beep() {
+        out_ += '\a';
+        ++unsentBeeps_;
+    }
     /// The cells of the screen's active page that differ from the terminal's.
     void renderCells(const BiosScreen& screen);
     /// The terminal's cursor at the screen's, in its shape or hidden.
     void renderCursor(const BiosScreen& screen);
 
     /// The terminal shows what the renderer does not know: cells and cursor
-    /// position are drawn anew.
+    /// position are drawn anew. Bytes not yet taken that draw or move are
+    /// dropped (their moves relative to the cursor would land elsewhere now,
+    /// and the drawing anew makes them needless); the set-up and the beeps
+    /// among them stay.
     void forgetCells();
     /// The terminal's cells, cursor position and attribute are not known
     /// (a resize, which keeps the cursor's shape and visibility): drawn anew.
@@ -71,7 +77,7 @@ public:
     void forgetCursorModes() { cursorVisible_ = terminalShape_ = -1; }
 
     bool pending() const { return !out_.empty(); }
-    void discard() { out_.clear(); }
+    void discard();
     /// The bytes made so far, handed over to be sent (in one write where the
     /// terminal takes them so); the renderer then holds none.
     std::string takeOutput();
@@ -126,6 +132,10 @@ private:
     int terminalShape_ = 0;  // the CSI n SP q last sent; 0 the user's own
     Pen pen_;
     std::string out_;
+    // Of out_: whether it begins with the set-up, and how many beeps it holds.
+    bool unsentSetUp_ = false;
+    int unsentBeeps_ = 0;
+    int takenAttribute_ = -1;  // the pen's attribute as the bytes taken so far leave it
 };
 
 }  // namespace kestrin::terminal
