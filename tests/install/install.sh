@@ -8,8 +8,9 @@
 #      kestrin-dos_1.01_all.deb, which lintian --pedantic passes with nothing
 #      to say, and whose programs are the ones built;
 #   3. a Release build with clang of every target, the tests included,
-#      warnings as errors, where the DOS toolchain cannot build: installing
-#      says what it left out, and the packages are kestrin alone.
+#      warnings as errors, where the DOS toolchain cannot build: every test
+#      passes, installing says what it left out, and the packages are kestrin
+#      alone.
 #   install.sh SOURCE_DIR
 set -euo pipefail
 src=$(realpath "$1")
@@ -161,6 +162,12 @@ grep -q '^-- DOS build skipped' "$work/clang.configure" || fail "clang configure
 cmake --build "$work/clang" -j"$jobs" > "$work/clang.log" 2>&1 || { cat "$work/clang.log"; fail "clang Release build"; }
 ! grep -q 'warning:' "$work/clang.log" || fail "clang Release build warns: $(grep 'warning:' "$work/clang.log")"
 [ -x "$work/clang/tests/kestrin_tests" ] || fail "clang built no tests"
+# Each compiler orders what the language leaves open in its own way (the
+# evaluation of arguments among them): the tests must pass under both. All
+# of them but this one, which is running.
+(cd "$work/clang" && ctest -j"$jobs" -E '^install\.' --output-on-failure > "$work/clang.ctest" 2>&1) \
+  || { tail -n 60 "$work/clang.ctest" >&2; fail "clang-built tests"; }
+echo "install: the clang-built tests: $(grep -E 'tests passed' "$work/clang.ctest") ($((SECONDS - started)) s)"
 runs_the_job "$work/clang/kestrin"
 readelf -d "$work/clang/kestrin" | grep -q 'NEEDED.*libstdc++' || fail "KESTRIN_STATIC_LIBSTDCXX=OFF still links libstdc++ in"
 cmake --install "$work/clang" --prefix "$work/clangprefix" > "$work/clang.install" || fail "clang cmake --install"
