@@ -172,15 +172,18 @@ endif()
 if(KESTRIN_DOS)
   set(KESTRIN_DOS_GUIDE ${KESTRIN_DOS_DIR}/release/KESTRIN.TXT)
   configure_file(${CMAKE_SOURCE_DIR}/doc/KESTRIN.TXT ${KESTRIN_DOS_GUIDE} @ONLY NEWLINE_STYLE CRLF)
+  # The same files give the same archive: a fixed time, no owner and no
+  # access or change times (which cmake -E tar takes from the disk).
+  find_package(Python3 COMPONENTS Interpreter)
+endif()
+if(KESTRIN_DOS AND NOT Python3_FOUND)
+  message(STATUS "DOS release archive skipped: packing it needs Python 3")
+elseif(KESTRIN_DOS)
   set(KESTRIN_DOS_ZIP ${CMAKE_BINARY_DIR}/kestrin-dos-${PROJECT_VERSION}.zip)
   add_custom_command(OUTPUT ${KESTRIN_DOS_ZIP}
-    COMMAND ${CMAKE_COMMAND} -E copy ${KESTRIN_COM} ${KESTRIN_DOS_DIR}/release/KESTRIN.COM
-    COMMAND ${CMAKE_COMMAND} -E rm -f ${KESTRIN_DOS_ZIP}
-    # A fixed time stamp: the same files give the same archive.
-    COMMAND ${CMAKE_COMMAND} -E tar cf ${KESTRIN_DOS_ZIP} --format=zip "--mtime=2026-12-22 07:00:00 UTC"
-            KESTRIN.COM KESTRIN.TXT
-    WORKING_DIRECTORY ${KESTRIN_DOS_DIR}/release
-    DEPENDS ${KESTRIN_COM} ${KESTRIN_DOS_GUIDE}
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/cmake/reproducible_zip.py ${KESTRIN_DOS_ZIP}
+            "2026-12-22 07:00:00" ${KESTRIN_COM} ${KESTRIN_DOS_GUIDE}
+    DEPENDS ${KESTRIN_COM} ${KESTRIN_DOS_GUIDE} ${CMAKE_SOURCE_DIR}/cmake/reproducible_zip.py
     COMMENT "DOS: packing kestrin-dos-${PROJECT_VERSION}.zip"
     VERBATIM)
   add_custom_target(dos_zip ALL DEPENDS ${KESTRIN_DOS_ZIP})

@@ -48,5 +48,11 @@ for topic in ["The command tail", "CONFIG.QDR", "The name prompt", "ERRORLEVEL",
               "DOSBox, step by step", "mount c", "cd \\game", "kestrin c:\\game\\"]:
     check(topic in body, f"the guide covers {topic!r}")
 
+# An example report whose address is one build's would mislead: the guide
+# shows its form, not a value.
+check(re.search(r"at address [0-9A-F]{4}:[0-9A-F]{4}", body) is None,
+      "the guide's example report gives no one build's address")
+check("252" in body, "the guide says how much of a name reaches DOOR.SYS")
+
 print("release_zip: " + ("FAILED" if failures else "ok"))
 sys.exit(1 if failures else 0)

@@ -6,13 +6,14 @@
 # whether the test runs at a terminal, in the background or in CI.
 set -euo pipefail
 kestrin=$(realpath "$1")
+docs=$(realpath "$(dirname "$0")/../..")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 
-python3 - "$kestrin" <<'PY'
+python3 - "$kestrin" "$docs" <<'PY'
 import fcntl, os, pty, select, subprocess, sys, termios, threading
-kestrin = sys.argv[1]
+kestrin, docs = sys.argv[1:3]
 failures = []
 
 def check(ok, what):
@@ -59,15 +60,19 @@ def fresh(name):
     return name
 
 # Answered options: status 0, the text on standard output, nothing else.
+# Long options abbreviated as getopt_long takes them.
 for i, (args, first) in enumerate([
-        (["-h"], b"Usage: kestrin"), (["--help"], b"Usage: kestrin"),
-        (["-V"], b"kestrin 1.01\n"), (["--version"], b"kestrin 1.01\n")]):
+        (["-h"], b"Usage: kestrin"), (["--help"], b"Usage: kestrin"), (["--he"], b"Usage: kestrin"),
+        (["-V"], b"kestrin 1.01\n"), (["--version"], b"kestrin 1.01\n"), (["--vers"], b"kestrin 1.01\n")]):
     d = fresh(f"answer{i}")
     status, out, err, shown = run(args, b"Ace\n", d)
     what = " ".join(args)
     check(status == 0 and out.startswith(first), f"{what}: status {status}, {out[:20]!r}")
     check(err == b"" and shown == b"", f"{what}: no error, terminal untouched ({err!r}, {shown[:20]!r})")
     check(os.listdir(d) == [], f"{what}: no file touched: {os.listdir(d)}")
+    if first.startswith(b"Usage"):
+        # As GNU tools end it: where the whole documentation is.
+        check(out.endswith(b"\nFull documentation: man kestrin\n"), f"{what}: ends with the manual: {out[-40:]!r}")
     if first.startswith(b"kestrin"):
         # As GNU tools give it: the version line, the copyright line, the
         # licence and that there is no warranty.
@@ -81,7 +86,8 @@ for i, (args, first) in enumerate([
 # the option, no file touched, nothing on the terminal, standard input unread.
 for i, (args, named) in enumerate([
         (["-x"], b"-x"),
-        (["--hel"], b"--hel"),
+        (["--helpx"], b"--helpx"),
+        (["--vers=1"], b"--vers=1"),
         (["--help=1"], b"--help=1"),
         (["--help", "x"], b"--help"),
         (["x/", "--help"], b"--help"),
@@ -123,6 +129,19 @@ for i, (args, made) in enumerate([
     strays = [f for _, _, files in os.walk(d) for f in files
               if f not in (os.path.basename(made), "CONFIG.QDR")]
     check(strays == [], f"{what}: no other file: {strays}")
+
+# The documents say what --help says: the same synopsis, and the drop file
+# by its name on disk.
+usage = subprocess.run([kestrin, "--help"], capture_output=True).stdout.decode()
+synopsis = usage.splitlines()[0].removeprefix("Usage: ")
+readme = open(os.path.join(docs, "README.md")).read()
+manual = subprocess.run(["man", "-l", os.path.join(docs, "doc/kestrin.1")], capture_output=True,
+                        env=dict(os.environ, MANWIDTH="80")).stdout.decode()
+check(("    " + synopsis + " ") in readme, f"README's synopsis is --help's {synopsis!r}")
+check(("SYNOPSIS\n       " + synopsis + "\n") in manual, f"the manual's synopsis is --help's {synopsis!r}")
+for name, text in [("--help", usage), ("README.md", readme), ("kestrin.1", manual),
+                   ("KESTRIN.TXT", open(os.path.join(docs, "doc/KESTRIN.TXT")).read())]:
+    check("Door.Sys" not in text and "DOOR.SYS" in text, f"{name} names the drop file DOOR.SYS")
 
 sys.exit(1 if failures else 0)
 PY

@@ -6,10 +6,13 @@
 #   2. a Release build with GCC, warnings as errors: `cmake --install`, the
 #      dos component alone, and the packages kestrin_1.01_amd64.deb and
 #      kestrin-dos_1.01_all.deb, which lintian --pedantic passes with nothing
-#      to say, and whose programs are the ones built;
+#      to say, and whose programs are the ones built; a second such build in
+#      another folder gives the same packages and the same DOS archive, byte
+#      for byte, dated by the last commit;
 #   3. a Release build with clang of every target, the tests included,
-#      warnings as errors, where the DOS toolchain cannot build: installing
-#      says what it left out, and the packages are kestrin alone.
+#      warnings as errors, where the DOS toolchain cannot build: every test
+#      passes, installing says what it left out, and the packages are kestrin
+#      alone.
 #   install.sh SOURCE_DIR
 set -euo pipefail
 src=$(realpath "$1")
@@ -30,6 +33,12 @@ else
     --exclude=./DOOR.SYS -cf - .
 fi | tar -C "$work/tree" -xf -
 [ -f "$work/tree/CMakeLists.txt" ] || fail "no copy of the tree"
+# A clone has its history: one commit, at a time of its own, which the
+# packages take as their date.
+commit_time=1767225600  # 2026-01-01 00:00:00 UTC
+(cd "$work/tree" && git init -q && git add -A &&
+  GIT_AUTHOR_DATE=@$commit_time GIT_COMMITTER_DATE=@$commit_time \
+    git -c user.name=kestrin -c user.email=kestrin@example.org commit -q -m tree) || fail "git in the copy"
 
 # Runs of kestrin are given no terminal (setsid), so that they draw on none.
 # A run of an installed or built kestrin in a new game folder: 179 bytes +
@@ -112,7 +121,7 @@ if [ -f "$work/release/dos/KESTRIN.COM" ]; then
   [ ! -e "$work/dosonly/bin/kestrin" ] || fail "the dos component holds the native program"
 fi
 
-(cd "$work/release" && cpack > "$work/cpack.log" 2>&1) || { cat "$work/cpack.log"; fail "cpack"; }
+(cd "$work/release" && env -u SOURCE_DATE_EPOCH cpack > "$work/cpack.log" 2>&1) || { cat "$work/cpack.log"; fail "cpack"; }
 deb=$work/release/kestrin_1.01_amd64.deb
 dosdeb=$work/release/kestrin-dos_1.01_all.deb
 [ -f "$deb" ] && [ -f "$dosdeb" ] || fail "not the two packages: $(ls "$work/release"/*.deb 2>&1)"
@@ -148,7 +157,19 @@ cmp "$work/release/dos/KESTRIN.COM" "$work/dosroot/usr/share/kestrin/KESTRIN.COM
 [ -f "$work/dosroot/usr/share/doc/kestrin-dos/KESTRIN.TXT" ] || fail "kestrin-dos lacks KESTRIN.TXT"
 copyright_is_sound "$work/dosroot/usr/share/doc/kestrin-dos/copyright"
 [ ! -e "$work/dosroot/usr/bin" ] || fail "kestrin-dos holds the native program"
-echo "install: Release build, cmake --install, $(basename "$deb") ($(stat -c %s "$deb") bytes) and $(basename "$dosdeb") ($(stat -c %s "$dosdeb") bytes), lintian --pedantic: nothing to say: ok ($((SECONDS - started)) s)"
+# Same sources, same bytes: a second build, elsewhere and later, gives the
+# same archives; everything in the packages bears the last commit's date,
+# whatever the build's time (SOURCE_DATE_EPOCH not set).
+[ "$(dpkg-deb --fsys-tarfile "$deb" | tar -tv --full-time | awk '{ print $4 }' | sort -u)" = 2026-01-01 ] \
+  || fail "$(basename "$deb") is not dated by the last commit: $(dpkg-deb --fsys-tarfile "$deb" | tar -tv | head -3)"
+cmake -S "$work/tree" -B "$work/release2" -DCMAKE_BUILD_TYPE=Release -DKESTRIN_WERROR=ON \
+  -DKESTRIN_TESTS=OFF > /dev/null || fail "second Release configure"
+cmake --build "$work/release2" -j"$jobs" > "$work/release2.log" 2>&1 || { cat "$work/release2.log"; fail "second Release build"; }
+(cd "$work/release2" && env -u SOURCE_DATE_EPOCH cpack > "$work/cpack2.log" 2>&1) || { cat "$work/cpack2.log"; fail "second cpack"; }
+for archive in kestrin_1.01_amd64.deb kestrin-dos_1.01_all.deb kestrin-dos-1.01.zip; do
+  cmp "$work/release/$archive" "$work/release2/$archive" || fail "two builds of $archive differ"
+done
+echo "install: Release build, cmake --install, $(basename "$deb") ($(stat -c %s "$deb") bytes) and $(basename "$dosdeb") ($(stat -c %s "$dosdeb") bytes), lintian --pedantic: nothing to say, the same bytes from a second build: ok ($((SECONDS - started)) s)"
 
 # 3. Every target with clang, the tests included, where the DOS toolchain
 #    cannot build (g++ -m16 stands for one that fails), with the C++
@@ -161,6 +182,12 @@ grep -q '^-- DOS build skipped' "$work/clang.configure" || fail "clang configure
 cmake --build "$work/clang" -j"$jobs" > "$work/clang.log" 2>&1 || { cat "$work/clang.log"; fail "clang Release build"; }
 ! grep -q 'warning:' "$work/clang.log" || fail "clang Release build warns: $(grep 'warning:' "$work/clang.log")"
 [ -x "$work/clang/tests/kestrin_tests" ] || fail "clang built no tests"
+# Each compiler orders what the language leaves open in its own way (the
+# evaluation of arguments among them): the tests must pass under both. All
+# of them but this one, which is running.
+(cd "$work/clang" && ctest -j"$jobs" -E '^install\.' --output-on-failure > "$work/clang.ctest" 2>&1) \
+  || { tail -n 60 "$work/clang.ctest" >&2; fail "clang-built tests"; }
+echo "install: the clang-built tests: $(grep -E 'tests passed' "$work/clang.ctest") ($((SECONDS - started)) s)"
 runs_the_job "$work/clang/kestrin"
 readelf -d "$work/clang/kestrin" | grep -q 'NEEDED.*libstdc++' || fail "KESTRIN_STATIC_LIBSTDCXX=OFF still links libstdc++ in"
 cmake --install "$work/clang" --prefix "$work/clangprefix" > "$work/clang.install" || fail "clang cmake --install"
