@@ -3,3 +3,4 @@
 cp -r "$CASE/drive/." . && mkdir -p BBS
 printf 'Ace\r' | "$KESTRIN_POSIX" "$PWD/BBS/" > /dev/null || exit 1
 cmp BBS/DOOR.SYS "$RESULT/BBS/DOOR.SYS" || exit 1
+python3 "$DOS_TESTS/../support/door_sys.py" check "$RESULT/BBS/DOOR.SYS" Ace "The Sysop" || exit 1

@@ -7,3 +7,4 @@ seen=$(head -1 "$RESULT/SEEN.TXT" | tr -d '\r')
 # Both are the drop file the native program writes for the same name.
 bash "$DOS_TESTS/posix_same_run.sh" "$CASE" || exit 1
 for f in DOOR.SYS XDOOR.SYS; do cmp BBS/DOOR.SYS "$RESULT/BBS/$f" || exit 1; done
+python3 "$DOS_TESTS/../support/door_sys.py" check "$RESULT/BBS/DOOR.SYS" Ace "The Sysop" || exit 1
