@@ -1,12 +1,15 @@
 // The sysop-name decoding and the drop-file lines on arbitrary records and
-// names: exactly 52 lines, each ended by 13 10, and the length formula
-// (with the player's name cut to the 252 bytes a field holds).
+// names: the lines are those of the tests' own statement of the file (names
+// cut to the 252 bytes a field holds, their line breaks and end marks as
+// blanks), and no line can split.
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
+#include "../tests/support/door_sys.h"
 #include "launcher/launcher.h"
 
 using namespace kestrin;
@@ -22,17 +25,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Text player(data + take, size - take);
 
     DropFileLines lines = buildDropFileLines(player, sysop);
-    std::size_t bytes = 0, lineEnds = 0;
+    std::string file;
     for (std::size_t i = 0; i < DropFileLines::count; ++i) {
         Text line = lines[i];
         for (uint8_t b : line)
             if (b == 10 || b == 13 || b == 26) std::abort();  // a line would split
-        bytes += line.length() + 2;
-        ++lineEnds;
+        file.append(reinterpret_cast<const char*>(line.data()), line.length());
+        file += "\r\n";
     }
-    if (lineEnds != 52) std::abort();
-    // A field holds at most the first 252 bytes of the player's name.
-    const std::size_t field = player.length() < 252 ? player.length() : 252;
-    if (bytes != 179 + 2 * field + sysop.length()) std::abort();
+    const auto asString = [](const Text& t) {
+        return std::string(reinterpret_cast<const char*>(t.data()), t.length());
+    };
+    if (file != test::doorSys(asString(player), asString(sysop))) std::abort();
     return 0;
 }

@@ -13,6 +13,7 @@ if [ -z "${KESTRIN_E2E_DETACHED:-}" ] && { : </dev/tty; } 2>/dev/null; then
   KESTRIN_E2E_DETACHED=1 exec setsid -w bash "$0" "$@" </dev/null
 fi
 kestrin=$(realpath "$1")
+door_sys=$(realpath "$(dirname "$0")/../support/door_sys.py")
 work=$(mktemp -d)
 trap 'chmod -R u+w "$work"; rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -41,7 +42,7 @@ status=0; printf "Ace\r" | timeout 10 "$kestrin" 'door fil.es\' >/dev/null 2>&1 
 [ -f CONFIG.QDR ] && [ ! -s CONFIG.QDR ] || fail "an empty CONFIG.QDR should remain"
 [ "$(cat "Door Files/door.sys~")" = backup ] || fail "door.sys~ was touched"
 [ "$(cat "Door Files/Door.System")" = other ] || fail "Door.System was touched"
-[ "$(grep -c $'\r$' "Door Files/DOOR.SYS")" = 52 ] || fail "52 lines expected"
+python3 "$door_sys" check "Door Files/DOOR.SYS" --new-config Ace || fail "run 1 wrote the wrong DOOR.SYS"
 
 # 2. An odd working directory: config.qdr read from it, the drop file beside it
 #    replacing a longer old one exactly.
@@ -52,10 +53,7 @@ head -c 2000 /dev/zero | tr '\0' 'x' > door.sys
 status=0; printf "Ace\r" | timeout 10 "$kestrin" >/dev/null 2>&1 || status=$?
 [ "$status" = 0 ] || fail "run 2 exit status $status"
 [ ! -e DOOR.SYS ] || fail "door.sys should be replaced in place"
-grep -qx $'Sysop\r' door.sys || fail "the sysop name from this folder's config.qdr"
-lines=$(grep -c $'\r$' door.sys); size=$(stat -c %s door.sys)
-[ "$lines" = 52 ] && [ "$size" -lt 2000 ] || fail "old contents not replaced ($lines lines, $size bytes)"
-[ "$(tail -c 2 door.sys | od -An -c | tr -d ' ')" = '\r\n' ] || fail "nothing may follow the last line end"
+python3 "$door_sys" check door.sys Ace Sysop || fail "old contents not replaced whole, or not this folder's sysop"
 [ "$(stat -c %s config.qdr)" = 204 ] || fail "config.qdr must not be written"
 
 # 3. A read-only drop file and a missing folder: nothing is written.
@@ -70,10 +68,12 @@ status=0; printf "Ace\r" | timeout 10 "$kestrin" 'nosuch\' >/dev/null 2>&1 || st
 [ "$(ls | sort | tr '\n' ' ')" = "CONFIG.QDR DOOR.SYS " ] || fail "unexpected files: $(ls)"
 
 
-sysop_line() { sed -n 35p "$1" | tr -d '\r'; }
-whole_drop() {  # 52 lines and nothing else, the sysop on line 35, the player on 10 and 36
-  [ "$(stat -c %s "$1")" = $((179 + 2 * 3 + ${#2})) ] && [ "$(grep -c $'\r$' "$1")" = 52 ] && [ "$(sysop_line "$1")" = "$2" ] &&
-    [ "$(sed -n 10p "$1" | tr -d '\r')" = Ace ] && [ "$(sed -n 36p "$1" | tr -d '\r')" = Ace ]
+# The whole drop file of player Ace and the given sysop, and nothing else (each
+# expected file built once).
+whole_drop() {
+  local expected="$work/expected.$2"
+  [ -f "$expected" ] || python3 "$door_sys" Ace "$2" > "$expected"
+  cmp -s "$1" "$expected"
 }
 
 # 4. The command line's folders: long names that share their first eight
@@ -194,8 +194,10 @@ fi
 #     the file is one run's 52 lines, whole, every round.
 cd "$work" && mkdir -p ten/out && cd ten
 config_with Ten > config.qdr
-python3 - "$kestrin" <<'PY' || fail "runs at the same time"
+python3 - "$kestrin" "$door_sys" <<'PY' || fail "runs at the same time"
 import os, subprocess, sys, time
+sys.path.insert(0, os.path.dirname(sys.argv[2]))
+import door_sys
 kestrin, runs = sys.argv[1], 40
 for round in range(20):
     procs, writers = [], []
@@ -217,8 +219,7 @@ for round in range(20):
     drop = open("out/DOOR.SYS", "rb").read()
     lines = drop.split(b"\r\n")
     name = lines[9] if len(lines) > 9 else b""
-    whole = len(lines) == 53 and lines[-1] == b"" and lines[35] == name and \
-        lines[34] == b"Ten" and len(drop) == 179 + 2 * len(name) + 3
+    whole = drop == door_sys.file(name, b"Ten")
     if statuses != [0] * runs or not whole:
         sys.exit("round %d: statuses %s, DOOR.SYS %d bytes, %d lines, name %r" %
                  (round, sorted(set(statuses)), len(drop), len(lines) - 1, name))

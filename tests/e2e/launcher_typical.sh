@@ -3,6 +3,7 @@
 # drop file replaced, and a missing directory.
 set -euo pipefail
 kestrin=$(realpath "$1")
+door_sys=$(realpath "$(dirname "$0")/../support/door_sys.py")
 work=$(mktemp -d -t kbXXXXXX)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
@@ -14,15 +15,7 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
   printf '%23s' ''; } > config.qdr
 [ "$(stat -c %s config.qdr)" = 204 ] || fail "fixture is not 204 bytes"
 
-expected_door() {
-  printf 'COM0:\r\n'; for i in 1 2 3 4; do printf '0\r\n'; done
-  printf 'Y\r\nN\r\nN\r\nN\r\n%s\r\nNowhere, Special\r\n' "$1"
-  for i in $(seq 6); do printf '0\r\n'; done
-  printf '30000\r\n500\r\nGR\r\n'
-  for i in $(seq 14); do printf '0\r\n'; done
-  printf '%s\r\n%s\r\n' "$2" "$1"
-  for i in $(seq 16); do printf '0\r\n'; done
-}
+expected_door() { python3 "$door_sys" "$@"; }
 expected_out() {
   printf 'KESTRIN v1.01.  Runs Quandor #2 straight from DOS.\r\n\r\n'
   printf 'What name will you use for the game? %s\r\n' "$1"
@@ -33,7 +26,6 @@ status=0; printf 'Ace\n' | "$kestrin" bbs/ > out || status=$?
 [ "$status" = 0 ] || fail "exit status $status"
 [ -f bbs/DOOR.SYS ] || fail "no bbs/DOOR.SYS: $(ls bbs)"
 cmp bbs/DOOR.SYS <(expected_door Ace "The Sysop") || fail "DOOR.SYS differs"
-[ "$(stat -c %s bbs/DOOR.SYS)" = 194 ] || fail "DOOR.SYS is not 194 bytes"
 cmp out <(expected_out Ace) || fail "standard output differs: $(od -c out | head)"
 
 # An old, longer drop file is replaced whole.

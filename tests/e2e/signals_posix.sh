@@ -6,6 +6,7 @@
 # own (a pseudo-terminal, the name typed as keys).
 set -euo pipefail
 kestrin=$(realpath "$1")
+door_sys=$(realpath "$(dirname "$0")/../support/door_sys.py")
 if ! command -v strace >/dev/null || ! strace -o /dev/null true 2>/dev/null; then
   echo "SKIP: strace cannot trace here" >&2
   exit 0
@@ -17,9 +18,11 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 
-python3 - "$kestrin" <<'PY'
+python3 - "$kestrin" "$door_sys" <<'PY'
 import os, pty, resource, select, signal, subprocess, sys, time
 kestrin = sys.argv[1]
+sys.path.insert(0, os.path.dirname(sys.argv[2]))
+import door_sys
 failures = []
 
 def check(ok, what):
@@ -129,7 +132,7 @@ for where, start in (("no terminal", run_detached), ("a terminal", run_on_pty)):
         with open("bbs/DOOR.SYS", "rb") as f:
             drop = f.read()
         lines = drop.count(b"\r\n")
-        whole = lines == 52 and b"\r\nAce\r\n" in drop and drop.endswith(b"\r\n")
+        whole = drop == door_sys.file(b"Ace", door_sys.NEW_CONFIG_SYSOP)  # no config.qdr here
         check(whole, f"{name}: DOOR.SYS whole ({lines} lines, {len(drop)} bytes)")
         # strace ends the way the program did. A break that comes only once
         # the file is written ends nothing: the run is done.

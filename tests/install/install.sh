@@ -41,14 +41,14 @@ commit_time=1767225600  # 2026-01-01 00:00:00 UTC
     git -c user.name=kestrin -c user.email=kestrin@example.org commit -q -m tree) || fail "git in the copy"
 
 # Runs of kestrin are given no terminal (setsid), so that they draw on none.
-# A run of an installed or built kestrin in a new game folder: 179 bytes +
-# 2 x "Ace" + the 32 zero bytes that a new, empty config.qdr gives.
+# A run of an installed or built kestrin in a new game folder: the drop file
+# of "Ace" and the sysop's name that a new, empty config.qdr gives.
 runs_the_job() {
   local game
   game=$(mktemp -d -p "$work" game.XXXX)
   mkdir "$game/bbs"
   (cd "$game" && printf 'Ace\n' | setsid -w "$1" bbs/ > out) || fail "$1: status $?"
-  [ "$(stat -c %s "$game/bbs/DOOR.SYS")" = 217 ] || fail "$1 wrote $(ls -l "$game/bbs")"
+  python3 "$src/tests/support/door_sys.py" check "$game/bbs/DOOR.SYS" --new-config Ace || fail "$1 wrote $(ls -l "$game/bbs")"
 }
 
 # The manual page: man has nothing to say about it, on a terminal of the
@@ -76,7 +76,7 @@ manual_is_sound() {
   command=${command/ >\/dev\/null/ > configure.out}
   printf 'Ace\n' | setsid -w bash -c "$command" > run.out || fail "the README's run command: status $?"
   grep -q '^-- Tests skipped: GoogleTest not found' configure.out || fail "no word of the skipped tests"
-  [ "$(stat -c %s DOOR.SYS)" = 217 ] || fail "the run wrote $(ls -l DOOR.SYS 2>&1)"
+  python3 "$src/tests/support/door_sys.py" check DOOR.SYS --new-config Ace || fail "the run wrote $(ls -l DOOR.SYS 2>&1)"
   [ ! -e build/dos/KESTRIN.COM ] || fail "the run command built KESTRIN.COM"
   cmake --install build --prefix "$work/readme" > install.out || fail "cmake --install after the run command"
   grep -q '^-- Not installed: KESTRIN.COM, which this build did not make' install.out \

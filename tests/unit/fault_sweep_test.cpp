@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/door_sys.h"
 #include "../support/sim_paths.h"
 #include "main/sim_main.h"
 #include "main/start_run.h"
@@ -189,8 +190,7 @@ void sweep(const std::string& player, SweepFigures& figures) {
     ASSERT_EQ(reference.status, 0);
     ASSERT_TRUE(reference.truncated);
     const std::string fresh = reference.drop;
-    ASSERT_EQ(fresh.size(),
-              179 + 2 * std::min<std::size_t>(player.size(), 252) + 9);  // a field holds 252 bytes
+    ASSERT_EQ(fresh, test::doorSys(player, "The Sysop"));
 
     std::vector<Injection> injections;
     std::map<SimCall, unsigned> nth;
@@ -239,12 +239,10 @@ void sweep(const std::string& player, SweepFigures& figures) {
             state = "old";
         } else {
             EXPECT_EQ(o.drop, o.written) << where;
-            // Complete: all 52 lines (a config.qdr created afresh changes line 35 only).
-            std::size_t lineEnds = 0;
-            for (std::size_t i = 0; i + 1 < o.drop.size(); ++i)
-                lineEnds += o.drop[i] == '\r' && o.drop[i + 1] == '\n';
-            const bool complete = lineEnds == 52 && o.drop.size() >= 2 &&
-                                  o.drop.compare(o.drop.size() - 2, 2, "\r\n") == 0;
+            // Complete: the whole file, with the sysop's name of the worked
+            // record or of a config.qdr created afresh.
+            const bool complete =
+                o.drop == fresh || o.drop == test::doorSys(player, test::newConfigSysop);
             if (reports.empty()) {
                 EXPECT_TRUE(o.drop == fresh || complete) << where;
             }

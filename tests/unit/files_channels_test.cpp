@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/door_sys.h"
 #include "../support/file_bench.h"
 
 namespace kestrin {
@@ -78,8 +79,7 @@ TEST(FileOutput, OldContentsStayUntilTheFirstFlushThenAreReplaced) {
     ASSERT_EQ(b.openDrop(), 0);
     EXPECT_TRUE(b.run->files.channel(1)->flags & FileChannel::truncatePending);
     std::string expected;
-    for (int i = 0; i < 52; ++i) {
-        const std::string text = i % 3 ? "0" : "COM0:";
+    for (const std::string& text : test::doorSysLines("Ace", "The Sysop")) {
         ASSERT_EQ(b.line(text), 0);
         expected += text + "\r\n";
     }
@@ -216,13 +216,7 @@ TEST(FileOutput, WholeRunCreatesConfigAndReplacesTheDropFile) {
     EXPECT_EQ(pc.run(), 0);
     ASSERT_TRUE(pc.files.files.count(configPath));
     EXPECT_EQ(pc.files.files.at(configPath).bytes, "");
-    const std::string& d = pc.files.files.at(dropPath).bytes;
-    EXPECT_EQ(d.substr(0, 7), "COM0:\r\n");
-    int lines = 0;
-    for (std::size_t i = 0; i + 1 < d.size(); ++i)
-        if (d[i] == '\r' && d[i + 1] == '\n') ++lines;
-    EXPECT_EQ(lines, 52);
-    EXPECT_EQ(d.substr(d.size() - 2), "\r\n");
+    EXPECT_EQ(pc.files.files.at(dropPath).bytes, test::doorSys("Ace", test::newConfigSysop));
     EXPECT_EQ(pc.files.openHandleCount(), 0u);
     EXPECT_FALSE(pc.process.interruptionsHeld);
 }

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "../support/door_sys.h"
 #include "../support/sim_paths.h"
 #include "main/sim_main.h"
 
@@ -13,20 +14,9 @@ namespace {
 
 using sim::SimCall;
 using test::configPath;
+using test::doorSys;
 using test::dropPath;
 using test::workedRecord;
-
-std::string dropFile(const std::string& player, const std::string& sysop) {
-    std::string f = "COM0:\r\n";
-    for (int i = 0; i < 4; ++i) f += "0\r\n";
-    f += "Y\r\nN\r\nN\r\nN\r\n" + player + "\r\nNowhere, Special\r\n";
-    for (int i = 0; i < 6; ++i) f += "0\r\n";
-    f += "30000\r\n500\r\nGR\r\n";
-    for (int i = 0; i < 14; ++i) f += "0\r\n";
-    f += sysop + "\r\n" + player + "\r\n";
-    for (int i = 0; i < 16; ++i) f += "0\r\n";
-    return f;
-}
 
 // C:\GAMES current, C:\BBS present, the tail " C:\BBS\".
 struct Machine {
@@ -49,8 +39,7 @@ TEST(MainSequence, TypicalRunAtTheConsoleInItsThreePhases) {
     m.pc.keyboard.type("Ace<Enter>", false);  // each key comes while the program waits
     EXPECT_EQ(m.pc.run(), 0);
 
-    EXPECT_EQ(m.pc.files.files[dropPath].bytes, dropFile("Ace", "The Sysop"));
-    EXPECT_EQ(m.pc.files.files[dropPath].bytes.size(), 194u);
+    EXPECT_EQ(m.pc.files.files[dropPath].bytes, doorSys("Ace", "The Sysop"));
     EXPECT_EQ(m.pc.files.files[configPath].bytes, workedRecord());  // never written
     EXPECT_EQ(m.pc.display.rowText(1), "KESTRIN v1.01.  Runs Quandor #2 straight from DOS.");
     EXPECT_EQ(m.pc.display.rowText(2), "");
@@ -84,7 +73,7 @@ TEST(MainSequence, MissingConfigIsCreatedEmptyAndDecodesToThirtyTwoZeros) {
     EXPECT_EQ(m.pc.run(), 0);
     ASSERT_EQ(m.pc.files.files.count(configPath), 1u);
     EXPECT_EQ(m.pc.files.files[configPath].bytes, "");
-    EXPECT_EQ(m.pc.files.files[dropPath].bytes, dropFile("Ace", std::string(32, '\0')));
+    EXPECT_EQ(m.pc.files.files[dropPath].bytes, doorSys("Ace", test::newConfigSysop));
 }
 
 TEST(MainSequence, FailureInTheConfigurationStepNeverShowsTheBanner) {
@@ -120,7 +109,7 @@ TEST(MainSequence, BlanksEndingTheTailAreDropped) {
     m.pc.stdio.inputRedirected = m.pc.stdio.outputRedirected = true;
     m.pc.stdio.input = "Ace\r";
     EXPECT_EQ(m.pc.run(), 0);
-    EXPECT_EQ(m.pc.files.files[dropPath].bytes, dropFile("Ace", std::string(32, '\0')));
+    EXPECT_EQ(m.pc.files.files[dropPath].bytes, doorSys("Ace", test::newConfigSysop));
     for (const auto& call : m.pc.files.log)
         EXPECT_EQ(call.name.find(' '), std::string::npos) << call.name;
 }

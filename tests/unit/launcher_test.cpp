@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "../support/door_sys.h"
 #include "../support/texts.h"
 
 namespace kestrin {
@@ -109,24 +110,15 @@ std::string fileOf(const Text& player, const Text& sysop) {
     return out;
 }
 
-TEST(DropFile, TheFiftyTwoLines) {
-    std::string expected = "COM0:\r\n";
-    for (int i = 0; i < 4; ++i) expected += "0\r\n";
-    expected += "Y\r\nN\r\nN\r\nN\r\nAce\r\nNowhere, Special\r\n";
-    for (int i = 0; i < 6; ++i) expected += "0\r\n";
-    expected += "30000\r\n500\r\nGR\r\n";
-    for (int i = 0; i < 14; ++i) expected += "0\r\n";
-    expected += "The Sysop\r\nAce\r\n";
-    for (int i = 0; i < 16; ++i) expected += "0\r\n";
-    std::string got = fileOf(Text("Ace"), Text("The Sysop"));
-    EXPECT_EQ(got, expected);
-    EXPECT_EQ(got.size(), 194u);
+TEST(DropFile, TheLinesOfTheLayout) {
+    EXPECT_EQ(fileOf(Text("Ace"), Text("The Sysop")), test::doorSys("Ace", "The Sysop"));
+    EXPECT_EQ(fileOf(Text(""), Text("")), test::doorSys("", ""));
 }
 
-TEST(DropFile, LengthFormula) {
+TEST(DropFile, NamesCutToWhatAFieldHolds) {
     // A reader's 255-byte line buffer holds 252 bytes of a name with the line
     // end and a zero: lines 10 and 36 hold at most that much of the player's
-    // name, and the length formula holds with the name so cut.
+    // name, and the rest of the file is as ever.
     struct Case {
         std::string player, sysop;
         std::size_t field;  // bytes of the player's name on lines 10 and 36
@@ -139,8 +131,7 @@ TEST(DropFile, LengthFormula) {
     for (const auto& c : cases) {
         Text p(reinterpret_cast<const uint8_t*>(c.player.data()), c.player.size());
         Text s(reinterpret_cast<const uint8_t*>(c.sysop.data()), c.sysop.size());
-        std::string f = fileOf(p, s);
-        EXPECT_EQ(f.size(), 179 + 2 * c.field + c.sysop.size()) << c.player.size();
+        EXPECT_EQ(fileOf(p, s), test::doorSys(c.player, c.sysop)) << c.player.size();
         DropFileLines lines = buildDropFileLines(p, s);
         const Text field(reinterpret_cast<const uint8_t*>(c.player.data()), c.field);
         EXPECT_EQ(lines[9], field);
@@ -160,11 +151,11 @@ TEST(DropFile, LineBreaksAndEndMarksInNamesBecomeBlanks) {
     EXPECT_EQ(lines[9], Text(cleanPlayer, sizeof cleanPlayer));
     EXPECT_EQ(lines[35], Text(cleanPlayer, sizeof cleanPlayer));
     EXPECT_EQ(lines[34], Text(cleanSysop, sizeof cleanSysop));
-    std::string f = fileOf(p, s);
-    EXPECT_EQ(f.size(), 179 + 2 * sizeof player + sizeof sysop);
+    const std::string f = fileOf(p, s);
+    EXPECT_EQ(f, test::doorSys(str(p), str(s)));
     std::size_t crlf = 0;
     for (std::size_t i = 0; i + 1 < f.size(); ++i) crlf += f[i] == '\r' && f[i + 1] == '\n';
-    EXPECT_EQ(crlf, 52u);
+    EXPECT_EQ(crlf, test::doorSysLineCount());  // no extra line break
     EXPECT_EQ(f.find('\x1a'), std::string::npos);
     // Every byte value: only 10, 13 and 26 become blanks on the lines, and
     // the names handed in are untouched (the lines are cleaned copies).

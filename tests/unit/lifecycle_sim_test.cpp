@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/failure_text.h"
 #include "../support/texts.h"
 #include "main/sim_main.h"
 #include "services/run.h"
@@ -471,7 +472,7 @@ TEST(Report, AddressInUpperCaseHexWithLeadingZeros) {
         d.pc.process.fixedCallLocation = c.location;
         d.run.lifecycle.markCall(1, nullptr);
         d.end([](Lifecycle& l) { l.raiseFailure(failure::diskFull); });
-        EXPECT_EQ(d.pc.stdio.output, reportLine("Disk full", c.shown));
+        EXPECT_EQ(d.pc.stdio.output, reportLine(test::failureText(failure::diskFull), c.shown));
     }
 }
 

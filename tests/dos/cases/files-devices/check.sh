@@ -1,5 +1,5 @@
 # Device prefixes under DOS, in upper and lower case. SCRN: and CONS: send
-# the 52 lines to the screen and to DOS's console (here standard output, or
+# the drop file's lines to the screen and to DOS's console (here standard output, or
 # the display); the others refuse the drop file; no file is written.
 set -u
 fail=0
@@ -19,7 +19,7 @@ for f in SCREEN CONSOLE; do
     perl -e 'local $/; open my $a, "<:raw", $ARGV[0] or exit 2; open my $b, "<:raw", $ARGV[1] or exit 2;
              my ($out, $lines) = (<$a>, <$b>);
              exit($out =~ /\? Ace\r\n\Q$lines\E\z/ ? 0 : 1)' "$RESULT/$f.OUT" DOOR.SYS \
-        || { echo "FAIL: $f.OUT should end with the 52 lines"; od -c "$RESULT/$f.OUT" | tail -8; fail=1; }
+        || { echo "FAIL: $f.OUT should end with the drop file's lines"; od -c "$RESULT/$f.OUT" | tail -8; fail=1; }
 done
 # On the display: the last rows are the drop file's last lines.
 perl -e 'open my $h, "<:raw", $ARGV[0] or exit 2; local $/; my $d = <$h>;
