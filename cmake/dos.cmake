@@ -132,6 +132,17 @@ if(KESTRIN_DOS)
     kestrin_dos_compile(${tu} KESTRIN_DOS_HEADER_OBJECTS)
   endforeach()
 
+  # The DOS classes checked against the interfaces they stand for: a
+  # static_assert for each interface operation, generated from the headers.
+  set(conformance ${KESTRIN_DOS_DIR}/conformance/dos_conformance.cpp)
+  add_custom_command(OUTPUT ${conformance}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${KESTRIN_DOS_DIR}/conformance
+    COMMAND perl ${CMAKE_SOURCE_DIR}/cmake/dos_conformance.pl ${conformance} ${KESTRIN_PLATFORM_HEADERS}
+    DEPENDS ${CMAKE_SOURCE_DIR}/cmake/dos_conformance.pl ${KESTRIN_PLATFORM_HEADERS}
+    COMMENT "DOS: the binding's check from the platform interfaces"
+    VERBATIM)
+  kestrin_dos_compile(${conformance} KESTRIN_DOS_HEADER_OBJECTS)
+
   set(KESTRIN_DOS_CORE_OBJECTS)
   foreach(source ${KESTRIN_CORE_SOURCES})
     kestrin_dos_compile(${source} KESTRIN_DOS_CORE_OBJECTS)

@@ -3,11 +3,11 @@
 # need from ENTRY, from gcc's -fcallgraph-info=su graphs: each function's
 # frame plus the deepest of its callees, a call back into a function already
 # on the path counting nothing more (a failure raised during the termination
-# comes back round once). A call through a pointer (the name input's table of
-# key actions) counts as the deepest function of the caller's own source file
-# (as the graph's label names it: with link-time optimisation one graph holds
-# the whole program), where every such table and its handlers live. Prints the deepest path;
-# exits 1 when it needs more than LIMIT bytes.
+# comes back round once). A call through a pointer (there is none today)
+# counts as the deepest function of the caller's own source file (as the
+# graph's label names it: with link-time optimisation one graph holds the
+# whole program), where a table of such functions would live. Prints the
+# deepest path; exits 1 when it needs more than LIMIT bytes.
 use strict;
 use warnings;
 

@@ -13,24 +13,10 @@
 #include "platform/posix/posix_keyboard.h"
 #include "platform/posix/posix_write.h"
 #include "platform/terminal/key_decoder.h"
+#include "services/console/key_action_names.h"
 #include "services/console/keys.h"
 
-namespace {
-
 using kestrin::KeyAction;
-
-const char* actionName(KeyAction a) {
-    static const char* const names[] = {
-        "type",    "end of entry", "back-delete", "delete",  "left",
-        "right",   "word left",    "word right",  "home",    "end",
-        "cut",     "erase line",   "insert mode", "tab",     "function-key bar",
-        "nothing", "break",        "beep",        "dropped",
-    };
-    const auto i = static_cast<unsigned>(a);
-    return i < sizeof names / sizeof names[0] ? names[i] : "?";
-}
-
-}  // namespace
 
 int main() {
     const int fd = open("/dev/tty", O_RDWR | O_NOCTTY);
@@ -68,7 +54,8 @@ int main() {
             for (std::size_t i = 0; i < d.consumed; ++i) std::printf("%02x ", buffer[i]);
             if (d.status == kestrin::terminal::DecodeStatus::key) {
                 const kestrin::Key k = kestrin::keys::keyboardKey(d.key, false);
-                std::printf("-> %04X %s", d.key, actionName(k.action));
+                const std::string_view name = kestrin::keyActionName(k.action);
+                std::printf("-> %04X %.*s", d.key, static_cast<int>(name.size()), name.data());
                 if (k.action == KeyAction::type) std::printf(" %u", k.character);
             } else {
                 std::printf("-> no key");

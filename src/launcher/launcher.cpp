@@ -7,22 +7,6 @@ namespace kestrin {
 
 namespace {
 
-// The steps of the main sequence; on the host they are the call sites'
-// locations in a failure report.
-namespace step {
-inline constexpr uint8_t openConfig = 2;
-inline constexpr uint8_t readConfig = 3;
-inline constexpr uint8_t closeConfig = 4;
-inline constexpr uint8_t clearScreen = 6;
-inline constexpr uint8_t showBanner = 7;
-inline constexpr uint8_t showEmptyLine = 8;
-inline constexpr uint8_t promptForName = 9;
-inline constexpr uint8_t openDropFile = 10;
-inline constexpr uint8_t writeDropFile = 11;
-inline constexpr uint8_t closeDropFile = 12;
-inline constexpr uint8_t endProgram = 13;
-}  // namespace step
-
 constexpr uint16_t channel = 1;
 constexpr int16_t defaultRecordLength = -1;
 
@@ -58,28 +42,28 @@ Text decodeSysopName(const ConfigRecord& record) {
     const Text dropDirectory = commandTail(rawTail);
 
     ConfigRecord configRecord;
-    services.openFile(step::openConfig, configFileName, channel,
+    services.openFile(Step::openConfig, configFileName, channel,
                       static_cast<int16_t>(configRecordLength),
                       static_cast<uint16_t>(FileMode::Record));
-    services.readRecord(step::readConfig, channel, configRecordNumber, configRecord,
+    services.readRecord(Step::readConfig, channel, configRecordNumber, configRecord,
                         configRecordLength);
-    services.closeAll(step::closeConfig);
+    services.closeAll(Step::closeConfig);
     const Text sysopName = decodeSysopName(configRecord);
 
-    services.clearScreen(step::clearScreen);
-    services.showLine(step::showBanner, bannerText);
-    services.showLine(step::showEmptyLine, Text{});
-    const Text playerName = services.promptForText(step::promptForName, namePrompt);
+    services.clearScreen(Step::clearScreen);
+    services.showLine(Step::showBanner, bannerText);
+    services.showLine(Step::showEmptyLine, Text{});
+    const Text playerName = services.promptForText(Step::promptForName, namePrompt);
 
     Text dropPath = dropDirectory;
     dropPath.append(dropFileName);
-    services.openFile(step::openDropFile, dropPath, channel, defaultRecordLength,
+    services.openFile(Step::openDropFile, dropPath, channel, defaultRecordLength,
                       static_cast<uint16_t>(FileMode::Output));
     const DropFileLines lines = buildDropFileLines(playerName, sysopName);
     for (std::size_t i = 0; i < DropFileLines::count; ++i)
-        services.writeLine(step::writeDropFile, channel, lines[i]);
-    services.closeAll(step::closeDropFile);
-    services.endProgram(step::endProgram);
+        services.writeLine(Step::writeDropFile, channel, lines[i]);
+    services.closeAll(Step::closeDropFile);
+    services.endProgram(Step::endProgram);
 }
 
 }  // namespace kestrin

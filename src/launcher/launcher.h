@@ -24,6 +24,29 @@ inline constexpr std::size_t sysopNameFieldLength = 32;
 
 using ConfigRecord = uint8_t[configRecordLength];
 
+// The steps of the main sequence, numbered by their place in it from 1. Each
+// call into a service passes its step, whose number is where a failure
+// report on the host says the failure arose (the DOS program gives the
+// call's address instead). Taking the command tail and decoding the sysop's
+// name are steps that no failure can come from.
+enum class Step : uint8_t {
+    takeCommandTail = 1,
+    openConfig,
+    readConfig,
+    closeConfig,
+    decodeSysopName,
+    clearScreen,
+    showBanner,
+    showEmptyLine,
+    promptForName,
+    openDropFile,
+    writeDropFile,
+    closeDropFile,
+    endProgram,
+};
+static_assert(static_cast<uint8_t>(Step::openDropFile) == 10);
+static_assert(static_cast<uint8_t>(Step::endProgram) == 13);
+
 // The main sequence, from the command tail to endProgram. Does not return.
 [[noreturn]] void runLauncher(LauncherServices& services);
 

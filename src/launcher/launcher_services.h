@@ -1,6 +1,6 @@
 #pragma once
-// The service operations the launcher calls. Each call passes the main
-// sequence's step number and goes through a non-inlined hook that records
+// The service operations the launcher calls. Each call passes its step of
+// the main sequence and goes through a non-inlined hook that records
 // where the launcher called from, which a failure report names as its location.
 
 #include <cstdint>
@@ -27,18 +27,23 @@ public:
 
     void rawCommandTail(uint8_t (&tail)[127]);
 
-    [[gnu::noinline]] void clearScreen(uint8_t site);
-    [[gnu::noinline]] void showLine(uint8_t site, const Text& text);
-    [[gnu::noinline]] Text promptForText(uint8_t site, const Text& prompt);
-    [[gnu::noinline]] void openFile(uint8_t site, const Text& name, uint16_t channel,
+    [[gnu::noinline]] void clearScreen(Step step);
+    [[gnu::noinline]] void showLine(Step step, const Text& text);
+    [[gnu::noinline]] Text promptForText(Step step, const Text& prompt);
+    [[gnu::noinline]] void openFile(Step step, const Text& name, uint16_t channel,
                                     int16_t recordLength, uint16_t mode);
-    [[gnu::noinline]] void readRecord(uint8_t site, uint16_t channel, int32_t recordNumber,
+    [[gnu::noinline]] void readRecord(Step step, uint16_t channel, int32_t recordNumber,
                                       uint8_t* destination, uint16_t length);
-    [[gnu::noinline]] void writeLine(uint8_t site, uint16_t channel, const Text& text);
-    [[gnu::noinline]] void closeAll(uint8_t site);
-    [[noreturn, gnu::noinline]] void endProgram(uint8_t site);
+    [[gnu::noinline]] void writeLine(Step step, uint16_t channel, const Text& text);
+    [[gnu::noinline]] void closeAll(Step step);
+    [[noreturn, gnu::noinline]] void endProgram(Step step);
 
 private:
+    // The step's number is the site the lifecycle records.
+    void markStep(Step step, const void* returnAddress) {
+        lifecycle_.markCall(static_cast<uint8_t>(step), returnAddress);
+    }
+
     Process& process_;
     Lifecycle& lifecycle_;
     Console& console_;

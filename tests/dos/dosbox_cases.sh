@@ -12,6 +12,12 @@
 # and the helpers, and is on the PATH), a fresh text screen, a shell of its
 # own for run.bat (so its environment stays its own), and afterwards A: and
 # B: unmounted and the DOS version 5.0 back.
+#
+# A session that fails (a case hangs until the timeout, DOSBox dies) does not
+# fail run, whose test the case tests require: each case's check then runs
+# that case again alone, in a session of its own, and judges it by that run,
+# so that every case of a broken session passes or fails for itself. A case
+# that run did not batch (a check run on its own) is run alone in the same way.
 set -uo pipefail
 
 mode=$1 work=$(realpath -m "$2") bin=$(realpath -m "$3") posix=$(realpath -m "$4")
@@ -87,12 +93,11 @@ run_cases() {
         ) &
     done
     wait
-    local failed=0
     for ((g = 1; g <= groups; g++)); do
-        [ "$(cat "$work/s$g/status")" = 0 ] || { echo "session s$g failed: status $(cat "$work/s$g/status")"; failed=1; }
+        [ "$(cat "$work/s$g/status")" = 0 ] ||
+            echo "session s$g failed: status $(cat "$work/s$g/status"); its cases' checks run them alone"
     done
     echo "$# cases in $groups DOSBox sessions, $((SECONDS - start)) s"
-    return $failed
 }
 
 # The host file for a DOS path (DOS names are case-insensitive; DOSBox makes
@@ -108,19 +113,37 @@ find_dos_path() {
     printf '%s\n' "$dir"
 }
 
+# Why the batched run of a case cannot judge it (nothing when it can).
+batch_broken() {
+    local map=$1 session drive
+    [ -f "$map" ] || { echo "it was not run in a batch"; return; }
+    session=$(sed -n 1p "$map")
+    drive=$(sed -n 2p "$map")
+    if [ ! -f "$drive/_DONE.TXT" ]; then
+        echo "it did not finish in session $(basename "$session") (status $(cat "$session/status" 2>/dev/null))"
+    elif [ "$(cat "$session/status" 2>/dev/null)" != 0 ]; then
+        echo "its session $(basename "$session") failed (status $(cat "$session/status" 2>/dev/null))"
+    fi
+}
+
 check_case() {
     local case name fail=0
     case=$(cd "$1" && pwd)
     name=$(basename "$case")
-    if [ ! -f "$work/map/$name" ]; then
-        echo "$name was not run (dosbox.run must run first)"
-        return 1
+    local map="$work/map/$name" why
+    why=$(batch_broken "$map")
+    if [ -n "$why" ]; then
+        echo "run alone, since $why"
+        if [ -f "$map" ]; then tail -5 "$(sed -n 1p "$map")/dosbox.log" 2>/dev/null; fi
+        local alone="$work/alone/$name"
+        (work=$alone && run_cases "$case")
+        map="$alone/map/$name"
     fi
     local session drive
-    session=$(sed -n 1p "$work/map/$name")
-    drive=$(sed -n 2p "$work/map/$name")
-    if [ -s "$work/map/$name.prepare" ]; then cat "$work/map/$name.prepare"; fi
-    if grep -q 'prepare failed' "$work/map/$name.prepare" 2>/dev/null; then return 1; fi
+    session=$(sed -n 1p "$map")
+    drive=$(sed -n 2p "$map")
+    if [ -s "$map.prepare" ]; then cat "$map.prepare"; fi
+    if grep -q 'prepare failed' "$map.prepare" 2>/dev/null; then return 1; fi
     if [ ! -f "$drive/_DONE.TXT" ]; then
         echo "FAIL: the case did not finish (session status $(cat "$session/status" 2>/dev/null))"
         tail -5 "$session/dosbox.log"

@@ -6,10 +6,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 
 #include "../support/host_files.h"
+#include "../support/key_action_print.h"
 #include "main/sim_main.h"
 #include "platform/sim/sim_keyboard.h"
 #include "services/console/keys.h"
@@ -22,6 +24,17 @@ namespace fs = std::filesystem;
 using test::readWholeFile;
 
 using A = KeyAction;
+
+// Each action has a name of its own, which a failing check shows.
+TEST(KeyTables, EachActionHasItsOwnName) {
+    std::set<std::string_view> seen;
+    for (std::size_t i = 0; i < keyActionCount; ++i) {
+        const std::string_view name = keyActionName(static_cast<KeyAction>(i));
+        EXPECT_FALSE(name.empty()) << i;
+        EXPECT_TRUE(seen.insert(name).second) << name;
+    }
+    EXPECT_EQ(testing::PrintToString(A::backDelete), "KeyAction::backDelete");
+}
 
 // What each key does on a keyboard that is not enhanced, the keys named as
 // the tests' key strings name them.

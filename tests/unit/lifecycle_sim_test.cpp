@@ -7,6 +7,7 @@
 
 #include "../support/failure_text.h"
 #include "../support/texts.h"
+#include "launcher/launcher.h"
 #include "main/sim_main.h"
 #include "services/run.h"
 
@@ -23,6 +24,11 @@ const std::string keyPrompt = "\r\nHit any key to return to system\r\n";
 using test::banner;
 using test::promptLine;
 const std::string dialogue = banner + "\r\n\r\n" + promptLine + "Ace\r\n";  // redirected output
+
+// The site the launcher marks for a step of the main sequence.
+uint8_t site(Step step) {
+    return static_cast<uint8_t>(step);
+}
 
 std::string reportLine(const std::string& text, const std::string& address) {
     return "\r\n" + text + " in module KESTRIN  at address " + address + "\r\n";
@@ -410,9 +416,9 @@ TEST(Termination, FailureAfterANormalEndNamesEndProgram) {
     Direct d;
     d.redirect(false, true);
     d.run.files.openFile(Text("C:\\LEFT.TXT"), 1, -1, static_cast<uint16_t>(FileMode::Output));
-    d.run.lifecycle.markCall(13, nullptr);
+    d.run.lifecycle.markCall(site(Step::endProgram), nullptr);
     d.pc.files.stamp = [&d] {
-        d.run.lifecycle.markCall(3, nullptr);
+        d.run.lifecycle.markCall(site(Step::readConfig), nullptr);
         return uint16_t{0};
     };
     d.pc.files.failCall(SimCall::Close, 2, DosResult::failed(6));  // the first closed the create
@@ -450,7 +456,7 @@ TEST(Report, EveryRowAndTheUnprintable) {
         const FailureCode code = caseCode;  // a lambda captures no structured binding in C++20
         Direct d;
         d.redirect(false, true);
-        d.run.lifecycle.markCall(10, nullptr);
+        d.run.lifecycle.markCall(site(Step::openDropFile), nullptr);
         EXPECT_EQ(d.end([&](Lifecycle& l) { l.raiseFailure(code); }), 1);
         EXPECT_EQ(d.pc.stdio.output, reportLine(text, "0000:000A")) << code;
     }
@@ -470,7 +476,7 @@ TEST(Report, AddressInUpperCaseHexWithLeadingZeros) {
         Direct d;
         d.redirect(true, false);
         d.pc.process.fixedCallLocation = c.location;
-        d.run.lifecycle.markCall(1, nullptr);
+        d.run.lifecycle.markCall(site(Step::takeCommandTail), nullptr);
         d.end([](Lifecycle& l) { l.raiseFailure(failure::diskFull); });
         EXPECT_EQ(d.pc.stdio.output, reportLine(test::failureText(failure::diskFull), c.shown));
     }

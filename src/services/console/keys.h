@@ -6,6 +6,7 @@
 // meaning.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/bios_keys.h"
@@ -32,9 +33,9 @@ enum class KeyAction : uint8_t {
     nothing,
     breakEntry,
     beep,
-    drop,  // as if no key had come; stays last, as the name input's
-           // handler table is sized by it
+    drop,  // as if no key had come; stays last, since keyActionCount counts to it
 };
+inline constexpr std::size_t keyActionCount = static_cast<std::size_t>(KeyAction::drop) + 1;
 
 struct Key {
     KeyAction action = KeyAction::drop;
@@ -143,8 +144,16 @@ constexpr bool endsInsertMode(KeyAction a) {
         case KeyAction::eraseLine:
         case KeyAction::nothing:
         case KeyAction::breakEntry: return true;
-        default: return false;
+        case KeyAction::type:
+        case KeyAction::backDelete:
+        case KeyAction::deleteChar:
+        case KeyAction::toggleInsert:
+        case KeyAction::tab:
+        case KeyAction::toggleBar:
+        case KeyAction::beep:
+        case KeyAction::drop: return false;
     }
+    return false;
 }
 
 constexpr Key characterKey(uint8_t byte, KeySource source) {

@@ -10,8 +10,11 @@
 // is carried out as DOS would: fail (3) returns carry and AX = 53h, ignore
 // (0) returns success, retry (1) passes the call to DOS, abort (2) ends the
 // program. Afterwards CRIT24.LOG in the current directory tells what
-// happened: "not raised", "answer N", or "unwound" (the handler left
-// without returning to DOS).
+// happened: "not raised", "answer N", or "unwound, then XXh" (the handler
+// left DOS without answering, by the return of the program's int 21h, and
+// XXh is the function of the program's next int 21h call, which must take
+// DOS out of its critical-error state: one above 0Ch and not one that DOS
+// lets a handler make, 30h or 59h).
 
 #include "helper.h"
 
@@ -30,6 +33,9 @@ extern uint16_t critExtended;
 extern uint8_t critRaised;
 extern uint8_t critReturned;
 extern uint8_t critAnswer;
+extern uint8_t critUnwound;
+extern uint8_t critAfterSeen;
+extern uint8_t critAfterUnwind;
 extern uint32_t critOldInt21;
 }
 
@@ -64,8 +70,12 @@ extern "C" [[noreturn, gnu::regparm(0)]] void dosMain() {
         log.text("not raised");
     else if (critReturned)
         log.text("answer ").number(critAnswer);
+    else if (!critUnwound)
+        log.text("no answer and no return");
+    else if (!critAfterSeen)
+        log.text("unwound, then no call");
     else
-        log.text("unwound");
+        log.text("unwound, then ").hex(critAfterUnwind, 2).text("h");
     log.line();
     log.writeTo("CRIT24.LOG");
     exitWith(status > 255 ? 1 : static_cast<uint8_t>(status));

@@ -6,7 +6,14 @@
 
     .globl critInt21Hook
 critInt21Hook:
-    cmpb    $0x59, %ah
+    # The program's first call after a handler that unwound.
+    cmpb    $0, %cs:critUnwound
+    je      2f
+    cmpb    $0, %cs:critAfterSeen
+    jne     2f
+    movb    $1, %cs:critAfterSeen
+    movb    %ah, %cs:critAfterUnwind
+2:  cmpb    $0x59, %ah
     jne     1f
     cmpb    $0, %cs:critRaised
     je      .Lchain
@@ -33,6 +40,15 @@ critInt21Hook:
     pushw   %bx
     pushw   %ax
     movb    $1, %cs:critRaised
+    # The program's return from this int 21h leads through critUnwoundAt, so
+    # that a handler which leaves DOS by that return, unanswered, is seen.
+    movw    %sp, %bp
+    movw    18(%bp), %ax
+    movw    %ax, %cs:critCallerIp
+    movw    20(%bp), %ax
+    movw    %ax, %cs:critCallerCs
+    movw    $critUnwoundAt, 18(%bp)
+    movw    %cs, 20(%bp)
     movb    %cs:critFlags, %ah
     movb    $2, %al             # drive C
     movw    %cs:critCode, %di
@@ -41,6 +57,12 @@ critInt21Hook:
     int     $0x24
     movb    $1, %cs:critReturned
     movb    %al, %cs:critAnswer
+    # Answered: the program's own return again (BX and BP come back below).
+    movw    %sp, %bp
+    movw    %cs:critCallerIp, %bx
+    movw    %bx, 18(%bp)
+    movw    %cs:critCallerCs, %bx
+    movw    %bx, 20(%bp)
     cmpb    $1, %al
     je      .Lretry
     cmpb    $2, %al
@@ -96,10 +118,18 @@ critInt21Hook:
     pushfw
     lcallw  *%cs:critOldInt21
 
+# Reached by the handler's IRET when it unwound; the flags it gave back stay.
+critUnwoundAt:
+    movb    $1, %cs:critUnwound
+    ljmpw   *%cs:critCallerIp
+
     .section .data.crit24, "aw", @progbits
     .globl critFunction, critCountdown, critCode, critFlags, critDeviceAttribute
     .globl critExtended, critRaised, critReturned, critAnswer, critOldInt21
+    .globl critUnwound, critAfterSeen, critAfterUnwind
 critOldInt21:        .long 0
+critCallerIp:        .word 0     # the program's return from the int 21h
+critCallerCs:        .word 0     # that raised the error (IP, then CS)
 critCountdown:       .word 1
 critCode:            .word 0
 critExtended:        .word 0
@@ -108,6 +138,9 @@ critFlags:           .byte 0
 critRaised:          .byte 0
 critReturned:        .byte 0
 critAnswer:          .byte 0
+critUnwound:         .byte 0
+critAfterSeen:       .byte 0
+critAfterUnwind:     .byte 0
     .balign 2
 # A device header: next pointer, attribute, strategy, interrupt, name.
 critDeviceHeader:

@@ -2,8 +2,8 @@
 // The binding of the DOS build: it has one platform, so the services call the
 // DOS classes by the interfaces' names, directly, with no vtable and no call
 // through a pointer. Each DOS class provides every operation of its abstract
-// interface (platform/*.h) under the same signature; the services compiled
-// against them are what holds that true.
+// interface (platform/*.h) under the same signature, which the DOS build
+// checks (cmake/dos_conformance.pl).
 //
 // The interface headers include this one after their own types, and each DOS
 // header includes its interface header: the names are declared first, so
