@@ -7,6 +7,7 @@
 //   PtyRun run({"bbs/"}, dir);
 //   run.env = {"TERM=dumb"};
 //   run.keys = {{"game? ", "Ace\r"}};
+//   run.signalWhen = {"game? ", SIGTERM};
 //   run.start();                                 // runs to the end, 10 s at most
 //   run.status; run.output; run.modesBefore == run.modesAfter
 
@@ -43,6 +44,7 @@ struct PtyRun {
         keys;                           // when this text has appeared, type that
     bool inputFromStalledPipe = false;  // standard input a pipe that never brings a byte
     std::function<void()> beforeExec;   // in the child, last before the program starts
+    std::pair<std::string, int> signalWhen{"", 0};  // when this text has appeared, send that signal
     int milliseconds = 10000;
 
     std::string output;
@@ -74,6 +76,9 @@ struct PtyRun {
             // started under (a background job ignores SIGINT, nohup SIGHUP).
             for (int sig = 1; sig < NSIG; ++sig)
                 if (sig != SIGKILL && sig != SIGSTOP) ::signal(sig, SIG_DFL);
+            sigset_t none;
+            sigemptyset(&none);
+            ::sigprocmask(SIG_SETMASK, &none, nullptr);
             if (beforeExec) beforeExec();
             ::execv(argv[0], argv.data());
             ::_exit(127);
@@ -94,6 +99,10 @@ struct PtyRun {
                 const std::string& typed = keys[nextKey].second;
                 if (::write(master, typed.data(), typed.size()) < 0) break;
                 ++nextKey;
+            }
+            if (signalWhen.second != 0 && output.find(signalWhen.first) != std::string::npos) {
+                ::kill(pid, signalWhen.second);
+                signalWhen.second = 0;
             }
             if (!ended && ::waitpid(pid, &wstatus, WNOHANG) == pid) ended = true;
             if (ended && ::poll(&p, 1, 0) <= 0) break;  // all read

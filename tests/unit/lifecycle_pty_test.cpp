@@ -6,7 +6,9 @@
 #include <sys/stat.h>
 #include <sys/syscall.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <iterator>
 #include <string>
 
 #include "../support/failing_call.h"
@@ -97,6 +99,28 @@ TEST(PtyRun, InterruptKeyEndsAStalledPipe) {
     EXPECT_NE(run.output.find("*Break*"), std::string::npos);
     EXPECT_EQ(run.modesAfter, run.modesBefore);
     EXPECT_FALSE(s.anyDropFile());
+}
+
+// Every signal of the kernel's set that ends a process, the two that the C
+// library keeps for threads and the real-time ones included, sent at the name
+// prompt: the run ends by it, with the terminal's modes as they were.
+TEST(PtyRun, EveryEndingSignalGivesTheTerminalBack) {
+    const int notEnding[] = {SIGKILL, SIGSTOP,  SIGTSTP, SIGTTIN, SIGTTOU, SIGCONT,
+                             SIGCHLD, SIGWINCH, SIGURG,  SIGPIPE, SIGXFSZ, SIGINT};
+    for (int sig = 1; sig <= SIGRTMAX; ++sig) {
+        if (std::find(std::begin(notEnding), std::end(notEnding), sig) != std::end(notEnding))
+            continue;
+        SCOPED_TRACE(sig);
+        Scratch s;
+        PtyRun run({"bbs/"}, s.dir);
+        // A sanitizer's own fault handlers would answer before the program's.
+        run.env = {"TERM=xterm", "ASAN_OPTIONS=handle_segv=0:handle_sigbus=0:handle_sigfpe=0"};
+        run.signalWhen = {"game? ", sig};
+        run.start();
+        EXPECT_EQ(run.status, 128 + sig);
+        EXPECT_EQ(run.modesAfter, run.modesBefore);
+        EXPECT_FALSE(s.anyDropFile());
+    }
 }
 
 // A terminal whose modes cannot be read or set at start is no terminal: the

@@ -42,7 +42,10 @@ constinit std::size_t leaveCount[2]{};
 constinit volatile std::sig_atomic_t leaveCurrent = 0;
 
 // Runs step with SIGTTOU blocked and only in the foreground, so that neither
-// a write nor a change of modes can stop the process; errno is kept.
+// a write nor a change of modes can stop the process; errno is kept. Only
+// SIGTTOU is unblocked after: the C library's whole-mask call would also
+// unblock the signals it keeps for itself, which the drop file's hold
+// blocks.
 template <class Step>
 void inForegroundOnly(Step step) {
     if (inFd < 0) return;
@@ -52,7 +55,7 @@ void inForegroundOnly(Step step) {
     sigaddset(&ttou, SIGTTOU);
     sigprocmask(SIG_BLOCK, &ttou, &old);
     if (PosixTty::inForeground()) step();
-    sigprocmask(SIG_SETMASK, &old, nullptr);
+    if (!sigismember(&old, SIGTTOU)) sigprocmask(SIG_UNBLOCK, &ttou, nullptr);
     errno = savedErrno;
 }
 
