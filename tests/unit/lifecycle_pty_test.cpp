@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <iterator>
 #include <string>
 
@@ -126,19 +127,35 @@ TEST(PtyRun, EveryEndingSignalGivesTheTerminalBack) {
 // A terminal whose modes cannot be read or set at start is no terminal: the
 // run goes on with the handles that are terminals, or as with redirected
 // input and output, and the name can always be ended. A terminal whose owner
-// cannot be read at the end is put back all the same.
+// cannot be read at the end is put back all the same. A restore of the
+// modes that is interrupted or asked to wait is made again; one that fails
+// for good is said on standard error, and the run keeps its status.
 TEST(PtyRun, TerminalCallsThatFail) {
+    const test::FailingCall none{-1, 0};
     struct Case {
         const char* what;
         test::FailingCall call;
-        bool drawn;  // the screen is drawn: raw mode and keys
+        test::CookedModesFault restore;
+        bool drawn;     // the screen is drawn: raw mode and keys
+        bool restored;  // the modes are as before at the end
     } cases[] = {
         {"the terminal's modes cannot be read (handles 0 and 1 serve)",
          {SYS_ioctl, EIO, TCGETS, 3},
+         {},
+         true,
          true},
-        {"no terminal's modes can be set", {SYS_ioctl, EIO, TCSETS, 0}, false},
-        {"no terminal's modes can be set (not allowed)", {SYS_ioctl, EPERM, TCSETS, 0}, false},
-        {"the terminal's owner cannot be read", {SYS_ioctl, EIO, TIOCGPGRP, 0}, true},
+        {"no terminal's modes can be set", {SYS_ioctl, EIO, TCSETS, 0}, {}, false, true},
+        {"no terminal's modes can be set (not allowed)",
+         {SYS_ioctl, EPERM, TCSETS, 0},
+         {},
+         false,
+         true},
+        {"the terminal's owner cannot be read", {SYS_ioctl, EIO, TIOCGPGRP, 0}, {}, true, true},
+        {"the restore is interrupted once", none, {EINTR, 1}, true, true},
+        {"the restore is asked to wait once", none, {EAGAIN, 1}, true, true},
+        {"the restore is interrupted every time", none, {EINTR, -1}, true, false},
+        {"the restore fails for good", none, {EIO, -1}, true, false},
+        {"the restore finds no memory", none, {ENOMEM, -1}, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -147,15 +164,26 @@ TEST(PtyRun, TerminalCallsThatFail) {
         run.env = {"TERM=xterm"};
         run.keys = {{"game?", "Ace\r"}};
         const test::FailingCall call = c.call;
-        run.beforeExec = [call] {
-            if (!test::failCall(call)) ::_exit(125);
-        };
+        if (call.call >= 0)
+            run.beforeExec = [call] {
+                if (!test::failCall(call)) ::_exit(125);
+            };
+        run.cookedModesFault = c.restore;
         run.start();
         ASSERT_NE(run.status, 125) << "no seccomp filter";
         EXPECT_EQ(run.status, 0);
         EXPECT_TRUE(s.dropFile());
         EXPECT_EQ(run.output.find('\x1b') != std::string::npos, c.drawn);
-        EXPECT_EQ(run.modesAfter, run.modesBefore);
+        EXPECT_EQ(run.modesAfter == run.modesBefore, c.restored);
+        const std::string said =
+            std::string("kestrin: cannot restore the terminal: ") + std::strerror(c.restore.error);
+        const std::size_t at = run.output.find("kestrin: cannot restore");
+        EXPECT_EQ(at != std::string::npos, !c.restored);
+        if (!c.restored && at != std::string::npos) {
+            EXPECT_EQ(run.output.compare(at, said.size() + 2, said + "\r\n"), 0)
+                << run.output.substr(at);
+            EXPECT_EQ(run.output.find("kestrin:", at + 1), std::string::npos);  // once
+        }
     }
 }
 

@@ -59,8 +59,29 @@ void inForegroundOnly(Step step) {
     errno = savedErrno;
 }
 
+// A terminal left raw is the user's shell broken: a restore that a signal
+// interrupted, or that the terminal asks to try again, is made again; one
+// that still fails is said on standard error, once, and the run keeps its
+// status. Bounded, since a terminal may say "again" for ever.
 void putModesBack() {
-    if (modesSaved) ::tcsetattr(inFd, TCSANOW, &savedModes);
+    if (!modesSaved) return;
+    constexpr int attempts = 8;
+    for (int i = 0; i < attempts; ++i) {
+        if (::tcsetattr(inFd, TCSANOW, &savedModes) == 0) return;
+        if (errno != EINTR && errno != EAGAIN) break;
+    }
+    static constinit volatile std::sig_atomic_t said = 0;
+    if (said) return;
+    said = 1;
+    static constexpr char lead[] = "kestrin: cannot restore the terminal: ";
+    const char* reason = ::strerrordesc_np(errno);
+    if (reason == nullptr) reason = "unknown error";
+    char line[128];
+    std::size_t n = sizeof lead - 1;
+    std::memcpy(line, lead, n);
+    for (const char* p = reason; *p && n < sizeof line - 1; ++p) line[n++] = *p;
+    line[n++] = '\n';
+    writeAll(2, line, n);
 }
 
 // Handles 0 and 1 asked once, as the program never changes what they are.
