@@ -134,6 +134,7 @@ struct PtyRun {
     std::vector<std::pair<std::string, std::string>>
         keys;                           // when this text has appeared, type that
     bool inputFromStalledPipe = false;  // standard input a pipe that never brings a byte
+    std::vector<int> closedHandles;     // standard handles closed when the program starts
     std::function<void()> beforeExec;   // in the child, last before the program starts
     std::pair<std::string, int> signalWhen{"", 0};  // when this text has appeared, send that signal
     CookedModesFault cookedModesFault;
@@ -163,6 +164,7 @@ struct PtyRun {
             ::dup2(slave, 2);
             if (sockets[1] >= 0 && !pty_detail::listenForTcsets(sockets[1])) ::_exit(125);
             for (int fd = 3; fd < 64; ++fd) ::close(fd);
+            for (int fd : closedHandles) ::close(fd);
             if (::chdir(cwd.c_str()) != 0) ::_exit(126);
             for (const std::string& e : env) ::putenv(const_cast<char*>(e.c_str()));
             std::vector<char*> argv{const_cast<char*>(KESTRIN_PROGRAM)};

@@ -124,6 +124,31 @@ TEST(PtyRun, EveryEndingSignalGivesTheTerminalBack) {
     }
 }
 
+// A closed standard handle is the terminal, as the console's handles are
+// under DOS: nothing the program opens takes its place, and the run shows
+// the dialogue and writes DOOR.SYS. With no folder in the name, and with one
+// (the held folder must not take the handle's place either).
+TEST(PtyRun, ClosedStandardHandles) {
+    for (const char* prefix : {"", "bbs/"}) {
+        for (int closed : {0, 1, 2}) {
+            SCOPED_TRACE(std::string(prefix) + " handle " + std::to_string(closed) + " closed");
+            Scratch s;
+            PtyRun run(*prefix ? std::vector<std::string>{prefix} : std::vector<std::string>{},
+                       s.dir);
+            run.env = {"TERM=xterm"};
+            run.closedHandles = {closed};
+            run.keys = {{"game? ", "Ace\r"}};
+            run.start();
+            EXPECT_EQ(run.status, 0);
+            EXPECT_NE(run.output.find(test::banner), std::string::npos);
+            EXPECT_NE(run.output.find("Ace"), std::string::npos);
+            const std::string drop = test::readWholeFile(s.dir + "/" + prefix + "DOOR.SYS");
+            EXPECT_NE(drop.find("\r\nAce\r\n"), std::string::npos);
+            EXPECT_EQ(run.modesAfter, run.modesBefore);
+        }
+    }
+}
+
 // A terminal whose modes cannot be read or set at start is no terminal: the
 // run goes on with the handles that are terminals, or as with redirected
 // input and output, and the name can always be ended. A terminal whose owner

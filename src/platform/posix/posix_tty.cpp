@@ -84,22 +84,57 @@ void putModesBack() {
     writeAll(2, line, n);
 }
 
-// Handles 0 and 1 asked once, as the program never changes what they are.
+// What handles 0 and 1 are, asked once, as the program never changes them:
+// a terminal, something else, or closed (isatty's own answer, EBADF).
+enum class Handle : signed char { unknown, terminal, other, closed };
+constinit Handle standardHandles[2] = {Handle::unknown, Handle::unknown};
+
+Handle standardHandle(int handle) {
+    Handle& known = standardHandles[handle];
+    if (known == Handle::unknown) {
+        const int savedErrno = errno;
+        known = ::isatty(handle) == 1 ? Handle::terminal
+                : errno == EBADF      ? Handle::closed
+                                      : Handle::other;
+        errno = savedErrno;
+    }
+    return known;
+}
+
 bool isTerminal(int handle) {
-    static constinit int known[2] = {-1, -1};
     if (handle != 0 && handle != 1) return ::isatty(handle) == 1;
-    if (known[handle] < 0) known[handle] = ::isatty(handle) == 1;
-    return known[handle] == 1;
+    return standardHandle(handle) == Handle::terminal;
+}
+
+// A closed standard handle is the console's, as DOS's handles are when
+// nothing redirected them: with a terminal in use, it counts as on it.
+bool countsAsTerminal(int handle) {
+    if (isTerminal(handle)) return true;
+    return (handle == 0 || handle == 1) && standardHandle(handle) == Handle::closed && inFd >= 0;
+}
+
+// Descriptors 0 to 2 are the standard handles, closed or not: the terminal
+// opened when one of them is closed must not take its place.
+int aboveStandardHandles(int fd) {
+    if (fd < 0 || fd > 2) return fd;
+    const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
+    ::close(fd);
+    return moved;
 }
 
 }  // namespace
+
+void PosixTty::noteStandardHandles() {
+    standardHandle(0);
+    standardHandle(1);
+}
 
 bool PosixTty::handleOnTerminal(int handle) {
     return isTerminal(handle);
 }
 
 bool PosixTty::standardHandleIsTerminal(int handle) {
-    return isTerminal(handle) && !refused;
+    return countsAsTerminal(handle) && !refused;
 }
 
 bool PosixTty::dumbTerminal(const char* term) {
@@ -134,7 +169,7 @@ bool PosixTty::open() {
         refused = true;
         return false;
     }
-    const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    const int fd = aboveStandardHandles(::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC));
     if (fd >= 0) {
         if (take(fd, fd)) return true;
         ::close(fd);
@@ -187,7 +222,7 @@ bool PosixTty::setRaw() {
     raw.c_iflag &= ~tcflag_t(IXON | ICRNL | INLCR | IGNCR | BRKINT | ISTRIP | INPCK | PARMRK);
     // With standard input elsewhere (a stalled pipe) no key is read: the
     // interrupt key stays, and ends the run as a break.
-    if (isTerminal(0)) raw.c_cc[VINTR] = _POSIX_VDISABLE;
+    if (countsAsTerminal(0)) raw.c_cc[VINTR] = _POSIX_VDISABLE;
     raw.c_cc[VQUIT] = _POSIX_VDISABLE;
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
