@@ -42,6 +42,7 @@ int main(int argc, char** argv) {
     const CommandLine line = kestrin::cli::parseCommandLine(argc, argv);
     if (line.action != Action::Run) return answerOption(line);
 
+    kestrin::posix::PosixTty::noteStandardHandles();  // before anything is opened
     // Before anything touches the terminal, so that every way out puts it back.
     kestrin::posix::PosixProcess::installSignalHandlers();
     // Before the terminal or any file is touched.

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Every signal that would end the run, sent while the drop file is being
-# written (a delay injected after its truncation), waits until the file is
-# closed and then ends the run by that signal: the file is whole. Without a
-# terminal (a session of its own, input from a pipe) and on a terminal of its
-# own (a pseudo-terminal, the name typed as keys).
+# Every signal the kernel has (1 to SIGRTMAX, all but KILL and STOP), sent
+# while the drop file is being written (a delay injected after its
+# truncation): one that would end the run waits until the file is closed and
+# then ends the run by that signal; any other leaves the run to finish. Either
+# way the file is whole. Without a terminal (a session of its own, input from
+# a pipe) and on a terminal of its own (a pseudo-terminal, the name typed as
+# keys), whose modes are given back as they were.
 set -euo pipefail
 kestrin=$(realpath "$1")
 door_sys=$(realpath "$(dirname "$0")/../support/door_sys.py")
@@ -19,16 +21,11 @@ trap 'rm -rf "$work"' EXIT
 cd "$work"
 
 python3 - "$kestrin" "$door_sys" <<'PY'
-import os, pty, resource, select, signal, subprocess, sys, time
+import fcntl, multiprocessing, os, resource, select, signal, subprocess, sys, termios, time
 kestrin = sys.argv[1]
 sys.path.insert(0, os.path.dirname(sys.argv[2]))
 import door_sys
-failures = []
-
-def check(ok, what):
-    print(("ok   " if ok else "FAIL ") + what)
-    if not ok:
-        failures.append(what)
+base = os.getcwd()
 
 # strace stands in the process tree between us and the program: the program
 # is the child of strace running the program's file (strace forks short-lived
@@ -64,80 +61,106 @@ command = ["strace", "-o", "/dev/null", "-e", "trace=ftruncate",
 # was started under (nohup ignores SIGHUP, a background job SIGINT).
 def no_core():
     resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
-    for sig in signal.valid_signals():
-        if sig not in (signal.SIGKILL, signal.SIGSTOP):
+    for sig in range(1, signal.SIGRTMAX + 1):
+        if sig not in (signal.SIGKILL, signal.SIGSTOP, 32, 33):
             signal.signal(sig, signal.SIG_DFL)
+
+def status_of(wstatus):
+    return -os.WTERMSIG(wstatus) if os.WIFSIGNALED(wstatus) else os.WEXITSTATUS(wstatus)
 
 def run_detached():
     p = subprocess.Popen(command, stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
                          stderr=subprocess.DEVNULL, start_new_session=True, preexec_fn=no_core)
     p.stdin.write(b"Ace\r")
     p.stdin.close()
-    return p.pid, lambda: p.wait(timeout=20)
+    return p.pid, lambda: (p.wait(timeout=20), True)
 
 def run_on_pty():
-    pid, fd = pty.fork()
+    master, slave = os.openpty()
+    before = termios.tcgetattr(slave)
+    pid = os.fork()
     if pid == 0:
+        os.setsid()
+        fcntl.ioctl(slave, termios.TIOCSCTTY, 0)
+        for fd in (0, 1, 2):
+            os.dup2(slave, fd)
+        os.closerange(3, 256)
         no_core()
         os.execvp(command[0], command)
+    os.close(slave)
     def drain():
         try:
-            while select.select([fd], [], [], 0)[0] and os.read(fd, 4096):
+            while select.select([master], [], [], 0)[0] and os.read(master, 4096):
                 pass
         except OSError:
             pass
     def finish():
         end = time.time() + 20
+        status = None
         while time.time() < end:
             drain()
-            done, status = os.waitpid(pid, os.WNOHANG)
+            done, wstatus = os.waitpid(pid, os.WNOHANG)
             if done:
-                os.close(fd)
-                return -os.WTERMSIG(status) if os.WIFSIGNALED(status) else os.WEXITSTATUS(status)
+                status = status_of(wstatus)
+                break
             time.sleep(0.01)
-        os.kill(pid, signal.SIGKILL)
-        os.waitpid(pid, 0)
-        os.close(fd)
-        return None
+        if status is None:
+            os.kill(pid, signal.SIGKILL)
+            os.waitpid(pid, 0)
+        # The master reads the terminal's modes as the program's side has them.
+        restored = termios.tcgetattr(master) == before
+        os.close(master)
+        return status, restored
     # The name as keys, once the prompt is there.
     seen, end = b"", time.time() + 10
     while b"game?" not in seen and time.time() < end:
-        if select.select([fd], [], [], 0.1)[0]:
-            seen += os.read(fd, 4096)
-    os.write(fd, b"Ace\r")
+        if select.select([master], [], [], 0.1)[0]:
+            seen += os.read(master, 4096)
+    os.write(master, b"Ace\r")
     return pid, finish
 
-signals = [signal.SIGUSR1, signal.SIGUSR2, signal.SIGALRM, signal.SIGVTALRM, signal.SIGPROF,
-           signal.SIGXCPU, signal.SIGSYS, signal.SIGTRAP, signal.SIGPOLL, signal.SIGPWR,
-           signal.SIGTERM, signal.SIGHUP, signal.SIGQUIT, signal.SIGSEGV, signal.SIGABRT,
-           signal.SIGRTMIN, signal.SIGRTMAX]
-os.makedirs("bbs", exist_ok=True)
-old = b"OLD\r\n" * 100
-for where, start in (("no terminal", run_detached), ("a terminal", run_on_pty)):
-    for sig in signals + [signal.SIGINT]:
-        name = f"{where}, {signal.Signals(sig).name}"
-        with open("bbs/DOOR.SYS", "wb") as f:
-            f.write(old)
-        strace_pid, finish = start()
-        child = traced_child(strace_pid) if wait_emptied("bbs/DOOR.SYS") else None
-        if child is None:
-            check(False, f"{name}: the run never reached the drop file")
-            finish()
-            continue
-        try:
-            os.kill(child, sig)
-        except ProcessLookupError:
-            pass  # already ended: the file and the status tell how
-        status = finish()
-        with open("bbs/DOOR.SYS", "rb") as f:
-            drop = f.read()
-        lines = drop.count(b"\r\n")
-        whole = drop == door_sys.file(b"Ace", door_sys.NEW_CONFIG_SYSOP)  # no config.qdr here
-        check(whole, f"{name}: DOOR.SYS whole ({lines} lines, {len(drop)} bytes)")
-        # strace ends the way the program did. A break that comes only once
-        # the file is written ends nothing: the run is done.
-        expected = (0,) if sig == signal.SIGINT else (-sig, 128 + sig)
-        check(status in expected, f"{name}: status {status}, expected {expected[-1]}")
+# Signals whose default action does not end a process, those the program
+# ignores, and the break, which comes too late to break anything: the run
+# ends as it would have without them.
+not_ending = {signal.SIGCHLD, signal.SIGCONT, signal.SIGTSTP, signal.SIGTTIN, signal.SIGTTOU,
+              signal.SIGURG, signal.SIGWINCH, signal.SIGPIPE, signal.SIGXFSZ, signal.SIGINT}
 
+def one_case(case):
+    where, sig = case
+    name = f"{where}, signal {sig}"
+    folder = os.path.join(base, f"{where.replace(' ', '-')}-{sig}")
+    os.makedirs(folder + "/bbs")
+    os.chdir(folder)
+    with open("bbs/DOOR.SYS", "wb") as f:
+        f.write(b"OLD\r\n" * 100)
+    strace_pid, finish = (run_detached if where == "no terminal" else run_on_pty)()
+    child = traced_child(strace_pid) if wait_emptied("bbs/DOOR.SYS") else None
+    if child is None:
+        finish()
+        return [(False, f"{name}: the run never reached the drop file")]
+    try:
+        os.kill(child, sig)
+    except ProcessLookupError:
+        pass  # already ended: the file and the status tell how
+    status, restored = finish()
+    with open("bbs/DOOR.SYS", "rb") as f:
+        drop = f.read()
+    lines = drop.count(b"\r\n")
+    whole = drop == door_sys.file(b"Ace", door_sys.NEW_CONFIG_SYSOP)  # no config.qdr here
+    # strace ends the way the program did (by the signal, or with 128 + the
+    # signal's number where strace cannot raise it on itself).
+    expected = (0,) if sig in not_ending else (-sig, 128 + sig)
+    return [(whole, f"{name}: DOOR.SYS whole ({lines} lines, {len(drop)} bytes)"),
+            (status in expected, f"{name}: status {status}, expected {expected[0]}"),
+            (restored, f"{name}: the terminal's modes as they were")]
+
+signals = [s for s in range(1, signal.SIGRTMAX + 1) if s not in (signal.SIGKILL, signal.SIGSTOP)]
+cases = [(where, sig) for where in ("no terminal", "a terminal") for sig in signals]
+with multiprocessing.Pool(6) as pool:
+    results = [r for rows in pool.map(one_case, cases) for r in rows]
+failures = 0
+for ok, what in results:
+    print(("ok   " if ok else "FAIL ") + what)
+    failures += not ok
 sys.exit(1 if failures else 0)
 PY

@@ -6,7 +6,10 @@
 #include <sys/stat.h>
 #include <sys/syscall.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <iterator>
 #include <string>
 
 #include "../support/failing_call.h"
@@ -99,22 +102,85 @@ TEST(PtyRun, InterruptKeyEndsAStalledPipe) {
     EXPECT_FALSE(s.anyDropFile());
 }
 
+// Every signal of the kernel's set that ends a process, the two that the C
+// library keeps for threads and the real-time ones included, sent at the name
+// prompt: the run ends by it, with the terminal's modes as they were.
+TEST(PtyRun, EveryEndingSignalGivesTheTerminalBack) {
+    const int notEnding[] = {SIGKILL, SIGSTOP,  SIGTSTP, SIGTTIN, SIGTTOU, SIGCONT,
+                             SIGCHLD, SIGWINCH, SIGURG,  SIGPIPE, SIGXFSZ, SIGINT};
+    for (int sig = 1; sig <= SIGRTMAX; ++sig) {
+        if (std::find(std::begin(notEnding), std::end(notEnding), sig) != std::end(notEnding))
+            continue;
+        SCOPED_TRACE(sig);
+        Scratch s;
+        PtyRun run({"bbs/"}, s.dir);
+        // A sanitizer's own fault handlers would answer before the program's.
+        run.env = {"TERM=xterm", "ASAN_OPTIONS=handle_segv=0:handle_sigbus=0:handle_sigfpe=0"};
+        run.signalWhen = {"game? ", sig};
+        run.start();
+        EXPECT_EQ(run.status, 128 + sig);
+        EXPECT_EQ(run.modesAfter, run.modesBefore);
+        EXPECT_FALSE(s.anyDropFile());
+    }
+}
+
+// A closed standard handle is the terminal, as the console's handles are
+// under DOS: nothing the program opens takes its place, and the run shows
+// the dialogue and writes DOOR.SYS. With no folder in the name, and with one
+// (the held folder must not take the handle's place either).
+TEST(PtyRun, ClosedStandardHandles) {
+    for (const char* prefix : {"", "bbs/"}) {
+        for (int closed : {0, 1, 2}) {
+            SCOPED_TRACE(std::string(prefix) + " handle " + std::to_string(closed) + " closed");
+            Scratch s;
+            PtyRun run(*prefix ? std::vector<std::string>{prefix} : std::vector<std::string>{},
+                       s.dir);
+            run.env = {"TERM=xterm"};
+            run.closedHandles = {closed};
+            run.keys = {{"game? ", "Ace\r"}};
+            run.start();
+            EXPECT_EQ(run.status, 0);
+            EXPECT_NE(run.output.find(test::banner), std::string::npos);
+            EXPECT_NE(run.output.find("Ace"), std::string::npos);
+            const std::string drop = test::readWholeFile(s.dir + "/" + prefix + "DOOR.SYS");
+            EXPECT_NE(drop.find("\r\nAce\r\n"), std::string::npos);
+            EXPECT_EQ(run.modesAfter, run.modesBefore);
+        }
+    }
+}
+
 // A terminal whose modes cannot be read or set at start is no terminal: the
 // run goes on with the handles that are terminals, or as with redirected
 // input and output, and the name can always be ended. A terminal whose owner
-// cannot be read at the end is put back all the same.
+// cannot be read at the end is put back all the same. A restore of the
+// modes that is interrupted or asked to wait is made again; one that fails
+// for good is said on standard error, and the run keeps its status.
 TEST(PtyRun, TerminalCallsThatFail) {
+    const test::FailingCall none{-1, 0};
     struct Case {
         const char* what;
         test::FailingCall call;
-        bool drawn;  // the screen is drawn: raw mode and keys
+        test::CookedModesFault restore;
+        bool drawn;     // the screen is drawn: raw mode and keys
+        bool restored;  // the modes are as before at the end
     } cases[] = {
         {"the terminal's modes cannot be read (handles 0 and 1 serve)",
          {SYS_ioctl, EIO, TCGETS, 3},
+         {},
+         true,
          true},
-        {"no terminal's modes can be set", {SYS_ioctl, EIO, TCSETS, 0}, false},
-        {"no terminal's modes can be set (not allowed)", {SYS_ioctl, EPERM, TCSETS, 0}, false},
-        {"the terminal's owner cannot be read", {SYS_ioctl, EIO, TIOCGPGRP, 0}, true},
+        {"no terminal's modes can be set", {SYS_ioctl, EIO, TCSETS, 0}, {}, false, true},
+        {"no terminal's modes can be set (not allowed)",
+         {SYS_ioctl, EPERM, TCSETS, 0},
+         {},
+         false,
+         true},
+        {"the terminal's owner cannot be read", {SYS_ioctl, EIO, TIOCGPGRP, 0}, {}, true, true},
+        {"the restore is interrupted once", none, {EINTR, 1}, true, true},
+        {"the restore is asked to wait once", none, {EAGAIN, 1}, true, true},
+        {"the restore is interrupted every time", none, {EINTR, -1}, true, false},
+        {"the restore fails for good", none, {EIO, -1}, true, false},
+        {"the restore finds no memory", none, {ENOMEM, -1}, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -123,15 +189,26 @@ TEST(PtyRun, TerminalCallsThatFail) {
         run.env = {"TERM=xterm"};
         run.keys = {{"game?", "Ace\r"}};
         const test::FailingCall call = c.call;
-        run.beforeExec = [call] {
-            if (!test::failCall(call)) ::_exit(125);
-        };
+        if (call.call >= 0)
+            run.beforeExec = [call] {
+                if (!test::failCall(call)) ::_exit(125);
+            };
+        run.cookedModesFault = c.restore;
         run.start();
         ASSERT_NE(run.status, 125) << "no seccomp filter";
         EXPECT_EQ(run.status, 0);
         EXPECT_TRUE(s.dropFile());
         EXPECT_EQ(run.output.find('\x1b') != std::string::npos, c.drawn);
-        EXPECT_EQ(run.modesAfter, run.modesBefore);
+        EXPECT_EQ(run.modesAfter == run.modesBefore, c.restored);
+        const std::string said =
+            std::string("kestrin: cannot restore the terminal: ") + std::strerror(c.restore.error);
+        const std::size_t at = run.output.find("kestrin: cannot restore");
+        EXPECT_EQ(at != std::string::npos, !c.restored);
+        if (!c.restored && at != std::string::npos) {
+            EXPECT_EQ(run.output.compare(at, said.size() + 2, said + "\r\n"), 0)
+                << run.output.substr(at);
+            EXPECT_EQ(run.output.find("kestrin:", at + 1), std::string::npos);  // once
+        }
     }
 }
 

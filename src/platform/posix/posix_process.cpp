@@ -2,6 +2,7 @@
 
 #include <errno.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -21,33 +22,60 @@ volatile std::sig_atomic_t setupLost = 0;
 
 namespace {
 
-// Signals whose default action ends the process; with a terminal in use,
-// each of them first puts the terminal back. SIGINT (the break) apart.
-constexpr int endingSignals[] = {
-    SIGTERM,   SIGHUP, SIGQUIT, SIGALRM, SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF, SIGXCPU, SIGPOLL,
-#ifdef SIGPWR
-    SIGPWR,
-#endif
-#ifdef SIGSTKFLT
-    SIGSTKFLT,
-#endif
-};
+// Signals that never end the process: they stop it, are ignored by default,
+// or are ignored here (SIGPIPE, SIGXFSZ). Every other signal of the kernel's
+// set, 1 to SIGRTMAX, ends it: with a terminal in use each first puts the
+// terminal back, and each is held while the drop file is written. KILL and
+// STOP cannot be.
+constexpr int harmlessSignals[] = {SIGKILL, SIGSTOP,  SIGTSTP, SIGTTIN, SIGTTOU, SIGCONT,
+                                   SIGCHLD, SIGWINCH, SIGURG,  SIGPIPE, SIGXFSZ};
 // The faults: the kernel delivers a real one even while it is blocked (with
 // its default action, past any handler), so with a terminal in use they are
 // never blocked; their handler holds back only one sent from outside.
 constexpr int faultSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGABRT, SIGFPE, SIGTRAP, SIGSYS};
-// Signals that never end the process: they stop it, are ignored by default,
-// or are ignored here (SIGPIPE, SIGXFSZ). All others are held while the drop
-// file is written; KILL and STOP cannot be.
-constexpr int harmlessSignals[] = {SIGKILL, SIGSTOP,  SIGTSTP, SIGTTIN, SIGTTOU, SIGCONT,
-                                   SIGCHLD, SIGWINCH, SIGURG,  SIGPIPE, SIGXFSZ};
+
+template <std::size_t n>
+bool among(int sig, const int (&list)[n]) {
+    for (int s : list)
+        if (s == sig) return true;
+    return false;
+}
+
+// The C library refuses to block, catch or raise the two signals it keeps
+// for threads (32 and 33 on Linux), although they end a process by default.
+// The program has one thread: the mask and those two signals' actions go to
+// the kernel by the system calls themselves, with the kernel's set (bit n-1
+// for signal n).
+struct KernelSet {
+    unsigned long bits[(NSIG - 1 + 8 * sizeof(unsigned long) - 1) / (8 * sizeof(unsigned long))];
+    void add(int sig) {
+        bits[(sig - 1) / (8 * sizeof(unsigned long))] |=
+            1UL << ((sig - 1) % (8 * sizeof(unsigned long)));
+    }
+};
+static_assert(sizeof(KernelSet) * 8 >= NSIG - 1);
+
+int setKernelMask(int how, const KernelSet* set, KernelSet* old) {
+    return static_cast<int>(::syscall(SYS_rt_sigprocmask, how, set, old, sizeof(KernelSet)));
+}
+
+// The kernel's record of a signal's action, taken whole: its layout differs
+// between machines, and the program only copies one that the C library made,
+// or gives one of zeros (the default action, on every layout). The handler
+// leads it on Linux's common layouts.
+struct KernelAction {
+    alignas(16) unsigned char bytes[64];
+};
+int kernelAction(int sig, const KernelAction* action, KernelAction* old) {
+    return static_cast<int>(::syscall(SYS_rt_sigaction, sig, action, old, sizeof(KernelSet)));
+}
 
 // Process-wide for the fault handler: the drop file is being written, and a
 // fault signal from outside that came meanwhile.
 constinit volatile std::sig_atomic_t holding = 0;
 constinit volatile std::sig_atomic_t heldFault = 0;
 // The signal mask before the hold began: the one the release puts back.
-constinit sigset_t maskBeforeHold{};
+constinit KernelSet maskBeforeHold{};
 constinit bool faultHandlersInstalled = false;
 
 // A crash from a stack overflow has no stack left to run its handler on.
@@ -57,15 +85,12 @@ alignas(16) constinit char alternateStack[64 * 1024];
 
 // Lets the signal take its default action, as if no handler had caught it.
 void raiseWithDefaultAction(int sig) {
-    struct sigaction dfl {};
-    dfl.sa_handler = SIG_DFL;
-    sigemptyset(&dfl.sa_mask);
-    sigaction(sig, &dfl, nullptr);
-    sigset_t only;
-    sigemptyset(&only);
-    sigaddset(&only, sig);
-    sigprocmask(SIG_UNBLOCK, &only, nullptr);
-    raise(sig);
+    const KernelAction dfl{};
+    kernelAction(sig, &dfl, nullptr);
+    KernelSet only{};
+    only.add(sig);
+    setKernelMask(SIG_UNBLOCK, &only, nullptr);
+    ::kill(::getpid(), sig);
 }
 
 // A process on its way out is never stopped for touching the terminal from
@@ -146,21 +171,29 @@ void install(int sig, void (*handler)(int), int flags) {
 // A request to end the process that the caller chose to ignore (nohup's
 // hangup, the interrupt of a job started in the background without job
 // control) stays ignored: the old action comes back from the same call.
-void installUnlessIgnored(int sig, void (*handler)(int)) {
+// False when the C library refused the signal.
+bool installUnlessIgnored(int sig, void (*handler)(int)) {
     struct sigaction old {};
     struct sigaction action {};
     action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
-    if (sigaction(sig, &action, &old) == 0 && old.sa_handler == SIG_IGN)
-        sigaction(sig, &old, nullptr);
+    if (sigaction(sig, &action, &old) != 0) return false;
+    if (old.sa_handler == SIG_IGN) sigaction(sig, &old, nullptr);
+    return true;
 }
 
-sigset_t heldSignals() {
-    sigset_t set;
-    sigfillset(&set);
-    for (int sig : harmlessSignals) sigdelset(&set, sig);
-    if (faultHandlersInstalled)
-        for (int sig : faultSignals) sigdelset(&set, sig);
+// Every signal that ends the process, as the kernel counts them.
+template <class Each>
+void forEachEndingSignal(Each each) {
+    for (int sig = 1; sig <= SIGRTMAX; ++sig)
+        if (!among(sig, harmlessSignals)) each(sig);
+}
+
+KernelSet heldSignals() {
+    KernelSet set{};
+    forEachEndingSignal([&set](int sig) {
+        if (!(faultHandlersInstalled && among(sig, faultSignals))) set.add(sig);
+    });
     return set;
 }
 
@@ -181,7 +214,6 @@ void PosixProcess::installTerminalSignalHandlers() {
     install(SIGWINCH, onResize, SA_RESTART);
     install(SIGTSTP, onStop, SA_RESTART);
     install(SIGCONT, onContinue, SA_RESTART);
-    for (int sig : endingSignals) installUnlessIgnored(sig, endBySignal);
 
     stack_t stack{};
     stack.ss_sp = alternateStack;
@@ -193,6 +225,27 @@ void PosixProcess::installTerminalSignalHandlers() {
     fault.sa_flags = SA_SIGINFO | SA_ONSTACK;
     for (int sig : faultSignals) sigaction(sig, &fault, nullptr);
     faultHandlersInstalled = true;
+
+    // The signals the C library refuses get the very action it built for
+    // another ending signal, copied as the kernel holds it.
+    int model = 0;
+    forEachEndingSignal([&model](int sig) {
+        if (among(sig, faultSignals) || sig == SIGINT) return;
+        struct sigaction now {};
+        if (installUnlessIgnored(sig, endBySignal) && model == 0 &&
+            sigaction(sig, nullptr, &now) == 0 && now.sa_handler == endBySignal)
+            model = sig;
+    });
+    KernelAction action{};
+    if (model == 0 || kernelAction(model, nullptr, &action) != 0) return;
+    forEachEndingSignal([&action](int sig) {
+        struct sigaction known {};
+        KernelAction old{};
+        if (sigaction(sig, nullptr, &known) == 0 || kernelAction(sig, nullptr, &old) != 0) return;
+        void (*oldHandler)(int) = nullptr;
+        std::memcpy(&oldHandler, old.bytes, sizeof oldHandler);
+        if (oldHandler != SIG_IGN) kernelAction(sig, &action, nullptr);
+    });
 }
 
 PosixProcess::PosixProcess(const CommandTail& tail) {
@@ -231,15 +284,15 @@ void PosixProcess::holdInterruptions(bool hold) {
     if (hold == held_) return;
     held_ = hold;
     if (hold) {
-        const sigset_t held = heldSignals();
+        const KernelSet held = heldSignals();
         holding = 1;
-        sigprocmask(SIG_BLOCK, &held, &maskBeforeHold);
+        setKernelMask(SIG_BLOCK, &held, &maskBeforeHold);
         return;
     }
     // A signal held meanwhile may end the process as soon as it is let
     // through, with no handler to write out what standard output collected.
     PosixStdout::flush();
-    sigprocmask(SIG_SETMASK, &maskBeforeHold, nullptr);
+    setKernelMask(SIG_SETMASK, &maskBeforeHold, nullptr);
     holding = 0;
     if (const int fault = heldFault) {
         heldFault = 0;
@@ -249,11 +302,11 @@ void PosixProcess::holdInterruptions(bool hold) {
 
 void PosixProcess::letHeldSignalsThrough(bool through) {
     if (!holding) return;
-    const sigset_t held = heldSignals();
+    const KernelSet held = heldSignals();
     if (through)
-        sigprocmask(SIG_SETMASK, &maskBeforeHold, nullptr);
+        setKernelMask(SIG_SETMASK, &maskBeforeHold, nullptr);
     else
-        sigprocmask(SIG_BLOCK, &held, nullptr);
+        setKernelMask(SIG_BLOCK, &held, nullptr);
 }
 
 void PosixProcess::exit(uint8_t status) {

@@ -8,9 +8,10 @@
 // Ctrl-Break key. Once a terminal is in use: SIGWINCH asks for a redraw;
 // SIGTSTP (the suspend key) gives the terminal back before stopping, and
 // SIGCONT, or a stop that the kernel discards, takes it again and redraws;
-// TERM, HUP, QUIT, the faults (SEGV, BUS, ILL, ABRT, FPE, TRAP, SYS) and the
-// other signals that end a process by default put the terminal back, the
-// cursor at the start of a fresh line below the text, and then end the
+// every other signal of the kernel's set (1 to SIGRTMAX) that ends a process
+// by default, TERM, HUP, QUIT, the faults, the real-time signals and the two
+// that the C library keeps for its threads included, puts the terminal back,
+// the cursor at the start of a fresh line below the text, and then ends the
 // process by the signal. Without a terminal their default actions end it.
 // A signal that the caller ignores (nohup's SIGHUP) stays ignored.
 // A process in the background leaves the terminal alone on all these ways,
@@ -19,7 +20,8 @@
 //
 // While the drop file is written, every signal that would end the process
 // (all but KILL and STOP, which nothing can hold) waits until it is closed,
-// and then ends the process as it would have.
+// and then ends the process as it would have: blocked by the system call
+// itself, since the C library will not block 32 and 33.
 
 #include <signal.h>
 

@@ -42,7 +42,10 @@ constinit std::size_t leaveCount[2]{};
 constinit volatile std::sig_atomic_t leaveCurrent = 0;
 
 // Runs step with SIGTTOU blocked and only in the foreground, so that neither
-// a write nor a change of modes can stop the process; errno is kept.
+// a write nor a change of modes can stop the process; errno is kept. Only
+// SIGTTOU is unblocked after: the C library's whole-mask call would also
+// unblock the signals it keeps for itself, which the drop file's hold
+// blocks.
 template <class Step>
 void inForegroundOnly(Step step) {
     if (inFd < 0) return;
@@ -52,30 +55,86 @@ void inForegroundOnly(Step step) {
     sigaddset(&ttou, SIGTTOU);
     sigprocmask(SIG_BLOCK, &ttou, &old);
     if (PosixTty::inForeground()) step();
-    sigprocmask(SIG_SETMASK, &old, nullptr);
+    if (!sigismember(&old, SIGTTOU)) sigprocmask(SIG_UNBLOCK, &ttou, nullptr);
     errno = savedErrno;
 }
 
+// A terminal left raw is the user's shell broken: a restore that a signal
+// interrupted, or that the terminal asks to try again, is made again; one
+// that still fails is said on standard error, once, and the run keeps its
+// status. Bounded, since a terminal may say "again" for ever.
 void putModesBack() {
-    if (modesSaved) ::tcsetattr(inFd, TCSANOW, &savedModes);
+    if (!modesSaved) return;
+    constexpr int attempts = 8;
+    for (int i = 0; i < attempts; ++i) {
+        if (::tcsetattr(inFd, TCSANOW, &savedModes) == 0) return;
+        if (errno != EINTR && errno != EAGAIN) break;
+    }
+    static constinit volatile std::sig_atomic_t said = 0;
+    if (said) return;
+    said = 1;
+    static constexpr char lead[] = "kestrin: cannot restore the terminal: ";
+    const char* reason = ::strerrordesc_np(errno);
+    if (reason == nullptr) reason = "unknown error";
+    char line[128];
+    std::size_t n = sizeof lead - 1;
+    std::memcpy(line, lead, n);
+    for (const char* p = reason; *p && n < sizeof line - 1; ++p) line[n++] = *p;
+    line[n++] = '\n';
+    writeAll(2, line, n);
 }
 
-// Handles 0 and 1 asked once, as the program never changes what they are.
+// What handles 0 and 1 are, asked once, as the program never changes them:
+// a terminal, something else, or closed (isatty's own answer, EBADF).
+enum class Handle : signed char { unknown, terminal, other, closed };
+constinit Handle standardHandles[2] = {Handle::unknown, Handle::unknown};
+
+Handle standardHandle(int handle) {
+    Handle& known = standardHandles[handle];
+    if (known == Handle::unknown) {
+        const int savedErrno = errno;
+        known = ::isatty(handle) == 1 ? Handle::terminal
+                : errno == EBADF      ? Handle::closed
+                                      : Handle::other;
+        errno = savedErrno;
+    }
+    return known;
+}
+
 bool isTerminal(int handle) {
-    static constinit int known[2] = {-1, -1};
     if (handle != 0 && handle != 1) return ::isatty(handle) == 1;
-    if (known[handle] < 0) known[handle] = ::isatty(handle) == 1;
-    return known[handle] == 1;
+    return standardHandle(handle) == Handle::terminal;
+}
+
+// A closed standard handle is the console's, as DOS's handles are when
+// nothing redirected them: with a terminal in use, it counts as on it.
+bool countsAsTerminal(int handle) {
+    if (isTerminal(handle)) return true;
+    return (handle == 0 || handle == 1) && standardHandle(handle) == Handle::closed && inFd >= 0;
+}
+
+// Descriptors 0 to 2 are the standard handles, closed or not: the terminal
+// opened when one of them is closed must not take its place.
+int aboveStandardHandles(int fd) {
+    if (fd < 0 || fd > 2) return fd;
+    const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
+    ::close(fd);
+    return moved;
 }
 
 }  // namespace
+
+void PosixTty::noteStandardHandles() {
+    standardHandle(0);
+    standardHandle(1);
+}
 
 bool PosixTty::handleOnTerminal(int handle) {
     return isTerminal(handle);
 }
 
 bool PosixTty::standardHandleIsTerminal(int handle) {
-    return isTerminal(handle) && !refused;
+    return countsAsTerminal(handle) && !refused;
 }
 
 bool PosixTty::dumbTerminal(const char* term) {
@@ -110,7 +169,7 @@ bool PosixTty::open() {
         refused = true;
         return false;
     }
-    const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    const int fd = aboveStandardHandles(::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC));
     if (fd >= 0) {
         if (take(fd, fd)) return true;
         ::close(fd);
@@ -163,7 +222,7 @@ bool PosixTty::setRaw() {
     raw.c_iflag &= ~tcflag_t(IXON | ICRNL | INLCR | IGNCR | BRKINT | ISTRIP | INPCK | PARMRK);
     // With standard input elsewhere (a stalled pipe) no key is read: the
     // interrupt key stays, and ends the run as a break.
-    if (isTerminal(0)) raw.c_cc[VINTR] = _POSIX_VDISABLE;
+    if (countsAsTerminal(0)) raw.c_cc[VINTR] = _POSIX_VDISABLE;
     raw.c_cc[VQUIT] = _POSIX_VDISABLE;
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;

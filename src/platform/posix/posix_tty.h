@@ -24,9 +24,13 @@ public:
     /// TERM is "dumb", count as none, and the standard handles on them as
     /// redirected: the run goes on with lines in the terminal's own mode.
     static bool open();
+    /// Before anything is opened: what handles 0 and 1 are, a closed one
+    /// told apart while nothing can have taken its place.
+    static void noteStandardHandles();
     /// Whether standard input (0) or output (1) is a terminal that the
-    /// program may use as one: asked once, as the program never changes what
-    /// they are.
+    /// program may use as one, or is closed while a terminal is in use (the
+    /// console's handle, as under DOS): asked once, as the program never
+    /// changes what they are.
     static bool standardHandleIsTerminal(int handle);
     /// Whether a handle is on a terminal at all, used as one or not.
     static bool handleOnTerminal(int handle);
