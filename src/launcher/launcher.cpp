@@ -1,5 +1,6 @@
 #include "launcher/launcher.h"
 
+#include "command_tail.h"
 #include "launcher/launcher_services.h"
 #include "services/files/file_channels.h"
 
@@ -13,17 +14,7 @@ constexpr int16_t defaultRecordLength = -1;
 }  // namespace
 
 Text commandTail(const uint8_t (&rawTail)[127]) {
-    std::size_t i = 0;
-    while (i < sizeof rawTail && rawTail[i] == ' ') ++i;
-    Text result;
-    std::size_t end = i;
-    while (end < sizeof rawTail && rawTail[end] != 13 && rawTail[end] != 0) ++end;
-    // Blanks at the end go too: a DOS shell leaves the one before a
-    // redirection ("KESTRIN C:\BBS\ < IN.TXT"), and kept they would end up
-    // in the drop file's name.
-    while (end > i && rawTail[end - 1] == ' ') --end;
-    for (; i < end; ++i) result.append(asciiUpper(rawTail[i]));
-    return result;
+    return applyCommandTailRule(rawTail);
 }
 
 Text decodeSysopName(const ConfigRecord& record) {

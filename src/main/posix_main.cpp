@@ -7,11 +7,13 @@
 #include <cstring>
 #include <string>
 
+#include "launcher/launcher.h"
 #include "main/command_line.h"
 #include "main/start_run.h"
 #include "platform/posix/posix_pc.h"
 #include "platform/posix/posix_tty.h"
 #include "platform/posix/posix_write.h"
+#include "services/files/qualify.h"
 
 namespace {
 
@@ -36,6 +38,15 @@ int answerOption(const CommandLine& line) {
     return 1;
 }
 
+// The file service's name rules on the drop file's path, for the folder the
+// platform holds at start.
+bool refusedDropPath(const kestrin::Text& dropDirectory, kestrin::FileSystem& files) {
+    kestrin::Text path = dropDirectory;
+    path.append(kestrin::dropFileName);
+    kestrin::QualifiedName qualified;
+    return kestrin::applyNameRules(path, files, qualified) == kestrin::QualifyOutcome::BadFileName;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -47,7 +58,7 @@ int main(int argc, char** argv) {
     kestrin::posix::PosixProcess::installSignalHandlers();
     // Before the terminal or any file is touched.
     static kestrin::posix::PosixNames names;
-    static const kestrin::posix::CommandTail tail(argc, argv, names);
+    static const kestrin::posix::CommandTail tail(argc, argv, names, refusedDropPath);
     if (!tail.fits) return kestrin::posix::refuseCommandLine(argv[0]);
     std::atexit(kestrin::posix::PosixTty::restore);
 

@@ -109,6 +109,23 @@ status=0; printf "Ace\r" | timeout 10 "$kestrin" "$(printf 'x%.0s' {1..127})/" >
 [ "$(wc -l < err)" = 1 ] && grep -q '^kestrin: .*126' err || fail "a command line too long: $(cat err)"
 [ ! -s out ] && [ -z "$(ls | grep -v '^out$\|^err$')" ] || fail "a refused command line made $(ls)"
 
+# 5a. The folder is the one the tail rule gives, every blank before it
+#     dropped; one that is not there fails as on DOS: the name rules first
+#     ("Bad file name"), then the folder ("Path not found").
+cd "$work" && mkdir -p five-a/bbs && cd five-a
+for args in "' bbs/'" "'' bbs/" "\"\$(printf '%124s' '')bbs/\""; do
+  rm -f bbs/DOOR.SYS
+  eval "report \"\$kestrin\" $args"
+  [ -f bbs/DOOR.SYS ] || fail "[$args]: no bbs/DOOR.SYS: $(tail -c 80 out)"
+done
+for folder in x.y.z/ a+b/ 'a;b/' a=b/ .x/ 'a|b/' 'a"b/' 'a[b/' $'\tbbs/' $'b\x01/' no-such/ ' no-such/'; do
+  want='Bad file name'
+  case "$folder" in *no-such/) want='Path not found' ;; esac
+  report "$kestrin" "$folder"
+  grep -q "$want in module" out || fail "[$folder]: want $want, got: $(tail -c 80 out)"
+done
+[ "$(find . -name DOOR.SYS)" = ./bbs/DOOR.SYS ] || fail "a drop file where none belongs: $(find . -name DOOR.SYS)"
+
 # 6. A file-size limit: a short write ("Disk full"), never a killed run; the
 #    bytes written stay. Standard output redirected to a file under the same
 #    limit does not end the run either.
@@ -284,7 +301,7 @@ inject() {  # call errno n: one run with the nth call failing
 }
 for call in getdents64:EIO lseek:ESPIPE ftruncate:EIO ftruncate:EPERM; do
   n=$(calls "${call%:*}")
-  [ "$n" -gt 0 ] || [ "$call" = getdents64:EIO ] || fail "a run without $call"
+  [ "$n" -gt 0 ] || [ "$call" = getdents64:EIO ] || [ "$call" = lseek:ESPIPE ] || fail "a run without $call"
   for i in $(seq 1 "$n"); do inject "${call%:*}" "${call#*:}" "$i"; done
 done
 # The game writes its config just as the run starts: every open of a run in turn.

@@ -37,4 +37,87 @@ status=${PIPESTATUS[1]}
 set -o pipefail
 [ "$status" = 0 ] || fail "status $status with standard output closed"
 [ -f bbs/DOOR.SYS ] || fail "no drop file with standard output closed"
+# Standard handles closed at start, no terminal: what the program opens never
+# takes their place. Each run is held twice while its files are open, and its
+# handles looked at: in the read of config.qdr (a FIFO, whose record comes
+# late) and at the drop file's lock (taken by the test first). The dialogue
+# and DOOR.SYS as with the handles open; with no input, the end of input.
+python3 - "$kestrin" <<'PY' || fail "closed standard handles"
+import fcntl, os, subprocess, sys, time
+kestrin = sys.argv[1]
+failed = False
+
+def open_names(pid):
+    names = {}
+    for fd in os.listdir(f"/proc/{pid}/fd"):
+        try:
+            names[int(fd)] = os.readlink(f"/proc/{pid}/fd/{fd}")
+        except OSError:
+            pass
+    return names
+
+def wait_open(p, ending):
+    for _ in range(400):
+        if p.poll() is not None:
+            return None
+        names = open_names(p.pid)
+        if any(n.endswith(ending) for n in names.values()):
+            return names
+        time.sleep(0.025)
+    return None
+
+def case(closes, stdin, wants_drop, report):
+    global failed
+    for f in ("config.qdr", "CONFIG.QDR", "bbs/DOOR.SYS", "out"):
+        if os.path.lexists(f):
+            os.remove(f)
+    os.mkfifo("CONFIG.QDR")
+    door = open("bbs/DOOR.SYS", "w")
+    fcntl.lockf(door, fcntl.LOCK_EX)
+    def child():
+        os.setsid()
+        for fd in closes:
+            os.close(fd)
+    p = subprocess.Popen([kestrin, "bbs/"], stdin=open(stdin) if stdin else subprocess.DEVNULL,
+                         stdout=open("out", "w"), preexec_fn=child)
+    held = [("config.qdr", wait_open(p, "/CONFIG.QDR"))]
+    try:  # without blocking: a run that has ended reads no more
+        c = os.open("CONFIG.QDR", os.O_WRONLY | os.O_NONBLOCK)
+        os.write(c, bytes(204))
+        os.close(c)
+    except OSError:
+        pass
+    if wants_drop:
+        held.append(("DOOR.SYS", wait_open(p, "/bbs/DOOR.SYS")))
+    fcntl.lockf(door, fcntl.LOCK_UN)
+    door.close()
+    status = p.wait(timeout=10)
+    for where, names in held:
+        if names is None:
+            print(f"closed {closes}: never held at {where}")
+            failed = True
+            continue
+        for fd in closes:
+            if fd in names:
+                print(f"closed {closes}: handle {fd} became {names[fd]} (at {where})")
+                failed = True
+    out = open("out", "rb").read()
+    drop = os.path.getsize("bbs/DOOR.SYS")
+    if status != (0 if wants_drop else 1) or (drop > 0) != wants_drop or (report and report not in out):
+        print(f"closed {closes}: status {status}, DOOR.SYS {drop} bytes, output {out[-80:]!r}")
+        failed = True
+
+with open("in.txt", "w") as f:
+    f.write("Ace\n")
+os.makedirs("bbs", exist_ok=True)
+case([1], "in.txt", True, None)
+case([2], "in.txt", True, b"What name will you use for the game? ")
+case([1, 2], "in.txt", True, None)
+case([0], None, False, b"Input past end of file in module")
+case([0, 1, 2], None, False, None)
+os.remove("CONFIG.QDR")
+sys.exit(1 if failed else 0)
+PY
+echo "ok   closed standard handles"
+
 echo "hostile_posix: ok"

@@ -253,6 +253,14 @@ std::vector<std::string> dropFilesUnder(const fs::path& root) {
     return found;
 }
 
+// The name rules on the drop file's path, as the program wires them.
+bool refusedDropPath(const Text& dropDirectory, FileSystem& files) {
+    Text path = dropDirectory;
+    path.append(dropFileName);
+    QualifiedName q;
+    return applyNameRules(path, files, q) == QualifyOutcome::BadFileName;
+}
+
 // The arguments become the tail, and the launcher's tail rule the prefix.
 std::string prefixOf(posix::PosixNames& names, std::vector<std::string> args, bool& fits) {
     std::vector<char*> argv;
@@ -260,7 +268,8 @@ std::string prefixOf(posix::PosixNames& names, std::vector<std::string> args, bo
     argv.push_back(program.data());
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
-    const posix::CommandTail tail(static_cast<int>(argv.size() - 1), argv.data(), names);
+    const posix::CommandTail tail(static_cast<int>(argv.size() - 1), argv.data(), names,
+                                  refusedDropPath);
     fits = tail.fits;
     const Text prefix = commandTail(tail.bytes);
     return std::string(reinterpret_cast<const char*>(prefix.data()), prefix.length());
@@ -321,6 +330,54 @@ TEST(PosixFiles, TheCommandLineNamesExactlyTheFolderItTypes) {
         ASSERT_EQ(got, 0) << where << " as " << prefix;
         EXPECT_EQ(dropFilesUnder(b.root), std::vector<std::string>{c.lands})
             << where << " as " << prefix;
+    }
+}
+
+// The folder held at start is the one the tail rule gives (every blank before
+// it dropped), and one that cannot be held fails as the open would on DOS:
+// the name rules first, then the folder.
+TEST(PosixFiles, TheFolderHeldIsTheOneTheTailRuleGives) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string lands;     // where DOOR.SYS is written, "" for nowhere
+        FailureCode expected;  // when nowhere
+    } cases[] = {
+        {{" bbs/"}, "bbs/DOOR.SYS", 0},
+        {{"", "bbs/"}, "bbs/DOOR.SYS", 0},
+        {{"  ", " ", "bbs/ "}, "bbs/DOOR.SYS", 0},
+        {{std::string(124, ' ') + "bbs/"}, "bbs/DOOR.SYS", 0},  // fits once in DOS form
+        {{"a+b/"}, "a+b/DOOR.SYS", 0},  // a folder that is there, whatever its name
+        {{"x.y.z/"}, "", failure::badFileName},
+        {{"a+b/c/"}, "", failure::badFileName},
+        {{"a;b/"}, "", failure::badFileName},
+        {{"a=b/"}, "", failure::badFileName},
+        {{".x/"}, "", failure::badFileName},
+        {{"a|b/"}, "", failure::badFileName},
+        {{"a\"b/"}, "", failure::badFileName},
+        {{"a[b/"}, "", failure::badFileName},
+        {{"\tbbs/"}, "", failure::badFileName},  // a tab is not skipped
+        {{"b\x01b/"}, "", failure::badFileName},
+        {{"bbs/x.y.z/"}, "", failure::badFileName},
+        {{"no-such/"}, "", failure::pathNotFound},
+        {{" no-such/"}, "", failure::pathNotFound},
+        {{"bbs/no-such/"}, "", failure::pathNotFound},
+    };
+    for (const auto& c : cases) {
+        PosixBench b;
+        fs::create_directory(b.root / "bbs");
+        fs::create_directory(b.root / "a+b");
+        std::string where = c.args.back();
+        bool fits = false;
+        const std::string prefix = prefixOf(b.names, c.args, fits);
+        if (!fits) {
+            ADD_FAILURE() << "refused: [" << where << "]";
+            continue;
+        }
+        const FailureCode got = b.writeDrop(prefix);
+        EXPECT_EQ(got, c.lands.empty() ? c.expected : 0) << "[" << where << "] as " << prefix;
+        const std::vector<std::string> none;
+        EXPECT_EQ(dropFilesUnder(b.root), c.lands.empty() ? none : std::vector{c.lands})
+            << "[" << where << "]";
     }
 }
 

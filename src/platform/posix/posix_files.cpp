@@ -257,6 +257,8 @@ DosResult PosixFiles::writeProtected() {
 }
 
 DosResult PosixFiles::handleOf(int fd) {
+    fd = aboveStandardHandles(fd);
+    if (fd < 0) return failedFromErrno(OpenCall, errno);
     if (fd > 0xFFFF) {
         ::close(fd);
         return failed(err::tooManyOpenFiles);
@@ -358,6 +360,7 @@ DosResult PosixFiles::closeHandle(uint16_t handle) {
 }
 
 DosResult PosixFiles::seekAbsolute(uint16_t handle, uint32_t offset) {
+    if (offset == 0 && isAtStart(handle)) return DosResult::success(0);  // just opened: there
     atStart(handle, false);
     if (::lseek(handle, static_cast<off_t>(offset), SEEK_SET) < 0)
         return failedFromErrno(SeekCall, errno);

@@ -71,6 +71,15 @@ bool isSeparator(char c) {
 
 }  // namespace
 
+int aboveStandardHandles(int fd) {
+    if (fd < 0 || fd > 2) return fd;
+    const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    return moved;
+}
+
 // ---- listings -----------------------------------------------------------------
 
 PosixNames::~PosixNames() {
@@ -287,12 +296,13 @@ PosixNames::Resolved PosixNames::resolve(const char* dosName) {
 // A folder opened to be held: for reading where it may be read, so that its
 // one listing needs no other handle; else only as a place.
 int PosixNames::holdOpen(int at, const char* path) {
-    int fd = ::openat(at, path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int fd = aboveStandardHandles(::openat(at, path, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (fd >= 0) {
         unread_.push_back(fd);
         return fd;
     }
-    if (errno == EACCES) fd = ::openat(at, path, O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (errno == EACCES)
+        fd = aboveStandardHandles(::openat(at, path, O_PATH | O_DIRECTORY | O_CLOEXEC));
     return fd;
 }
 
@@ -346,7 +356,8 @@ int PosixNames::openTyped(const std::string& typed) {
     if (fd >= 0) return fd;
     if (errno != ENOENT && errno != ENOTDIR) return -errno;
 
-    int at = ::openat(isSeparator(t[0]) ? AT_FDCWD : base, isSeparator(t[0]) ? "/" : ".", asFolder);
+    int at = aboveStandardHandles(
+        ::openat(isSeparator(t[0]) ? AT_FDCWD : base, isSeparator(t[0]) ? "/" : ".", asFolder));
     if (at < 0) return -errno;
     for (std::size_t i = 0; i < t.size();) {
         std::size_t end = i;
@@ -354,7 +365,7 @@ int PosixNames::openTyped(const std::string& typed) {
         const std::string c = t.substr(i, end - i);
         i = end + 1;
         if (c.empty() || c == ".") continue;
-        int next = ::openat(at, c.c_str(), asFolder);
+        int next = aboveStandardHandles(::openat(at, c.c_str(), asFolder));
         int error = next < 0 ? errno : 0;
         if (error == ENOENT || error == ENOTDIR) {
             std::vector<Entry> entries;
@@ -366,7 +377,7 @@ int PosixNames::openTyped(const std::string& typed) {
                 for (const Entry& e : entries) {
                     const std::string form = pass == 0 ? dosUpper(e.name) : ruleForm(e.name);
                     if (form != upper) continue;
-                    next = ::openat(at, e.name.c_str(), asFolder);
+                    next = aboveStandardHandles(::openat(at, e.name.c_str(), asFolder));
                     if (next >= 0) break;
                 }
             }

@@ -39,6 +39,12 @@
 
 namespace kestrin::posix {
 
+// A descriptor the program keeps, moved to 3 or above when the system gave
+// it one of the standard handles (closed when the program started): taken
+// over, handle 0 or 1 would be read or written as redirected input or
+// output. -1 (with errno) when it cannot be moved; it is closed then.
+int aboveStandardHandles(int fd);
+
 class PosixNames {
 public:
     PosixNames() = default;

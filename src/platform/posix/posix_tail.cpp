@@ -3,6 +3,8 @@
 #include <cstring>
 #include <string>
 
+#include "command_tail.h"
+#include "platform/posix/posix_files.h"
 #include "platform/posix/posix_write.h"
 
 namespace kestrin::posix {
@@ -19,21 +21,33 @@ bool onAnotherDrive(const std::string& directory) {
 
 }  // namespace
 
-CommandTail::CommandTail(int argc, char** argv, PosixNames& names) {
+CommandTail::CommandTail(int argc, char** argv, PosixNames& names, RefusedDropPath refused) {
     names.holdWorkingDirectory();
     std::string tail;
     for (int i = 1; i < argc; ++i) tail += std::string(" ") + argv[i];
 
     // A folder that is not there is measured as typed, as DOS would see it.
     fits = tail.size() <= tailLimit;
-    const std::size_t slash = tail.find_last_of("/\\");
+    const auto* raw = reinterpret_cast<const uint8_t*>(tail.data());
+    const TailSpan span = commandTailSpan(raw, tail.size());
+    std::size_t slash = std::string::npos;
+    for (std::size_t i = span.begin; i < span.end; ++i)
+        if (tail[i] == '/' || tail[i] == '\\') slash = i;
     if (slash != std::string::npos) {
-        const std::string directory =
-            tail.substr(1, slash);  // after the first blank, the separator kept
+        // As typed, not upper-cased: a POSIX name, found in another case only
+        // when it is not there as typed.
+        const std::string directory = tail.substr(span.begin, slash + 1 - span.begin);
         bool held = false;
         const std::string form =
             onAnotherDrive(directory) ? std::string() : names.holdFolder(directory, held);
-        if (!form.empty()) {
+        bool rebuilt = !form.empty();
+        if (rebuilt && !held && fits && refused) {
+            // The name rules come first, as on DOS: a path they refuse fails
+            // at the open as "Bad file name", whatever became of its folder.
+            PosixFiles files(names);
+            rebuilt = !refused(applyCommandTailRule(raw, tail.size()), files);
+        }
+        if (rebuilt) {
             tail = " C:\\" + form + "\\" + tail.substr(slash + 1);
             if (held) fits = tail.size() <= tailLimit;
         }
