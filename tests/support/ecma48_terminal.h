@@ -10,6 +10,11 @@
 // leaves cells that match no screen cell (terminals differ in which colour
 // such blanks take); a line feed may or may not return the carriage, as the
 // kernel's output processing decides.
+//
+// It can be made to answer the questions a program asks of a terminal
+// (DA1, DECRQM of mode 1036, DECRQSS of the cursor style: answering(true)),
+// or to answer none, as some terminals do; it keeps mode 1036's saved value
+// (XTSAVE, XTRESTORE) either way. The answers wait in replies().
 
 #include <algorithm>
 #include <cstdint>
@@ -44,6 +49,20 @@ public:
     int cursorShape() const { return shape_; }
     bool altSendsEscape() const { return altEscape_; }
     int beeps() const { return beeps_; }
+    /// The modes a user had set before a program ran.
+    void setModes(bool altSendsEscape, int cursorShape) {
+        altEscape_ = altSendsEscape;
+        shape_ = cursorShape;
+    }
+    void answering(bool on) { answering_ = on; }
+    /// The answers to the questions so far, taken.
+    std::string replies() {
+        std::string r;
+        r.swap(replies_);
+        return r;
+    }
+    /// Questions asked.
+    int questions() const { return questions_; }
     /// The first sequence this terminal could not take, with where it was; empty when none.
     const std::string& fault() const { return fault_; }
 
@@ -172,6 +191,7 @@ private:
             if (needCursor("ESC D", bytes, i)) lineFeed();
             return i + 1;
         }
+        if (bytes[i + 1] == 'P') return deviceControl(bytes, i);
         if (bytes[i + 1] != '[') {
             fail("ESC not followed by [ or D", bytes, i);
             return i + 1;
@@ -210,11 +230,30 @@ private:
         };
         const int n = param(0, 1);
         if (privateMode) {
-            if (p.size() == 1 && (final == 'h' || final == 'l') && (p[0] == 25 || p[0] == 1036)) {
+            if (p.size() == 1 && intermediate.empty() && (final == 'h' || final == 'l') &&
+                (p[0] == 25 || p[0] == 1036)) {
                 (p[0] == 25 ? cursorVisible_ : altEscape_) = final == 'h';
                 return;
             }
+            if (p.size() == 1 && p[0] == 1036 && intermediate.empty() &&
+                (final == 's' || final == 'r')) {
+                if (final == 's') savedAltEscape_ = altEscape_ ? 1 : 0;
+                if (final == 'r' && savedAltEscape_ >= 0) altEscape_ = savedAltEscape_ == 1;
+                return;
+            }
+            if (p.size() == 1 && intermediate == "$" && final == 'p') {
+                ++questions_;
+                if (answering_)
+                    replies_ += "\x1b[?" + std::to_string(p[0]) + ";" +
+                                (p[0] == 1036 ? (altEscape_ ? "1" : "2") : "0") + "$y";
+                return;
+            }
             fail("unknown private mode", bytes, i);
+            return;
+        }
+        if (final == 'c' && intermediate.empty() && param(0, 0) == 0) {
+            ++questions_;
+            if (answering_) replies_ += "\x1b[?62;22c";
             return;
         }
         if (intermediate == " " && final == 'q') {
@@ -289,6 +328,23 @@ private:
         fail(std::string("unknown CSI final ") + final, bytes, i);
     }
 
+    // DCS $ q SP q ST, the cursor style asked for; any other device control
+    // string is a fault.
+    std::size_t deviceControl(const std::string& bytes, std::size_t i) {
+        const std::size_t end = bytes.find("\x1b\\", i + 2);
+        if (end == std::string::npos) {
+            fail("DCS cut off", bytes, i);
+            return bytes.size() - 1;
+        }
+        if (bytes.substr(i + 2, end - i - 2) != "$q q") {
+            fail("unknown DCS", bytes, i);
+            return end + 1;
+        }
+        ++questions_;
+        if (answering_) replies_ += "\x1bP1$r" + std::to_string(shape_) + " q\x1b\\";
+        return end + 1;
+    }
+
     bool sgr(int v) {
         if (v == 0) {
             fg_ = 7, bg_ = 0, bold_ = blink_ = false;
@@ -314,8 +370,12 @@ private:
     int fg_ = 7, bg_ = 0;
     bool bold_ = false, blink_ = false;
     bool cursorVisible_ = true, altEscape_ = false;
+    int savedAltEscape_ = -1;
     int shape_ = 0;
     int beeps_ = 0;
+    bool answering_ = false;
+    int questions_ = 0;
+    std::string replies_;
     std::string fault_;
 };
 

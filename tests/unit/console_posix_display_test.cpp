@@ -153,7 +153,7 @@ TEST(PosixDisplayOutput, DialogueInOneWriteWithFixedSequencesOnly) {
     t.dialogue();
     const std::string out = t.sent();
     EXPECT_EQ(t.display->writeCalls, 1u);
-    EXPECT_EQ(out.substr(0, 8), esc + "[?1036h");
+    EXPECT_EQ(out.substr(0, 16), esc + "[?1036s" + esc + "[?1036h");  // the user's own saved
     EXPECT_NE(out.find(esc + "[2J"), std::string::npos);
     EXPECT_NE(out.find(banner), std::string::npos);
     // The cursor stands after the prompt already: its shape alone follows.
@@ -349,8 +349,6 @@ TEST(PosixDisplayOutput, RestoreGivesTheUsersCursorBack) {
     const std::string out = t.sent();
     EXPECT_EQ(count(out, esc + "[0 q"), 1u);
     EXPECT_EQ(count(out, esc + "[?25h"), 1u);
-    // What the end writes after this gives the shape and visibility no second time.
-    EXPECT_EQ(std::string(terminal::Ecma48Renderer::restoreSequence), esc + "[?1036l");
     EXPECT_EQ(t.cursor(), "4,1 0");
     EXPECT_EQ(t.display->getCursor(0).row, 3);  // the terminal's cursor waits there already
     EXPECT_EQ(t.display->getCursor(0).column, 0);

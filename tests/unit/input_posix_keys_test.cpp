@@ -15,6 +15,7 @@
 #include "platform/posix/posix_keyboard.h"
 #include "platform/posix/posix_signals.h"
 #include "platform/terminal/key_decoder.h"
+#include "platform/terminal/terminal_replies.h"
 
 namespace kestrin::posix {
 namespace {
@@ -173,10 +174,11 @@ TEST(PosixKeyboard, EscDelayFromTheEnvironment) {
                  {"10000", 10000}, {"10001", 10000}, {"99999999999999999999", 10000}};
     for (const auto& c : cases)
         EXPECT_EQ(PosixKeyboard::escapeTimeout(c.value), c.ms) << (c.value ? c.value : "unset");
+    terminal::TerminalReplies replies;
     ::setenv("ESCDELAY", "300", 1);
-    EXPECT_EQ(PosixKeyboard().escapeTimeoutMs(), 300);
+    EXPECT_EQ(PosixKeyboard(replies).escapeTimeoutMs(), 300);
     ::unsetenv("ESCDELAY");
-    EXPECT_EQ(PosixKeyboard().escapeTimeoutMs(), PosixKeyboard::defaultEscapeTimeoutMs);
+    EXPECT_EQ(PosixKeyboard(replies).escapeTimeoutMs(), PosixKeyboard::defaultEscapeTimeoutMs);
 }
 
 TEST(PosixKeyboard, LoneEscResolvesAfterTheTimeout) {
@@ -282,3 +284,72 @@ TEST(PosixKeyboard, SameLineAndScreenAsTheSim) {
 
 }  // namespace
 }  // namespace kestrin::posix
+
+namespace kestrin::terminal {
+namespace {
+
+// The terminal's replies told apart from keys: what take() makes of the
+// bytes at hand, and what it learnt.
+TEST(TerminalReplies, RepliesAreToldApartFromKeys) {
+    const struct {
+        const char* what;
+        std::string bytes;
+        bool timedOut;
+        TerminalReplies::Scan status;
+        std::size_t consumed;
+        int altMode, cursorStyle;
+        bool complete;
+    } cases[] = {
+        {"mode 1036 reset", "\x1b[?1036;2$yA", false, TerminalReplies::Scan::reply, 11, 2, -1,
+         false},
+        {"another mode's report", "\x1b[?25;1$y", false, TerminalReplies::Scan::reply, 9, -1, -1,
+         false},
+        {"the style", "\x1bP1$r2 q\x1b\\x", false, TerminalReplies::Scan::reply, 10, -1, 2, false},
+        {"the style, old numbering", "\x1bP0$r6 q\x1b\\", false, TerminalReplies::Scan::reply, 10,
+         -1, 6, false},
+        {"cannot say", "\x1bP0$r\x1b\\", false, TerminalReplies::Scan::reply, 7, -1, -1, false},
+        {"the attributes end it", "\x1b[?62;22c", false, TerminalReplies::Scan::reply, 9, -1, -1,
+         true},
+        {"split: wait for the rest", "\x1b[?1036;", false, TerminalReplies::Scan::incomplete, 0, -1,
+         -1, false},
+        {"split, and nothing more: dropped", "\x1b[?1036;", true, TerminalReplies::Scan::reply, 8,
+         -1, -1, false},
+        {"a style split", "\x1bP1$r2", false, TerminalReplies::Scan::incomplete, 0, -1, -1, false},
+        {"Alt-P alone", "\x1bP", true, TerminalReplies::Scan::none, 0, -1, -1, false},
+        {"Alt-P, then 1 typed", "\x1bP1x", false, TerminalReplies::Scan::none, 0, -1, -1, false},
+        {"a key's CSI", "\x1b[1;5D", false, TerminalReplies::Scan::none, 0, -1, -1, false},
+        {"a lone Esc", "\x1b", true, TerminalReplies::Scan::none, 0, -1, -1, false},
+        {"a character", "e", false, TerminalReplies::Scan::none, 0, -1, -1, false},
+    };
+    for (const auto& c : cases) {
+        TerminalReplies replies;
+        const auto r = replies.take(reinterpret_cast<const uint8_t*>(c.bytes.data()),
+                                    c.bytes.size(), c.timedOut);
+        EXPECT_EQ(r.status, c.status) << c.what;
+        EXPECT_EQ(r.consumed, c.consumed) << c.what;
+        EXPECT_EQ(replies.altMode(), c.altMode) << c.what;
+        EXPECT_EQ(replies.cursorStyle(), c.cursorStyle) << c.what;
+        EXPECT_EQ(replies.complete(), c.complete) << c.what;
+    }
+}
+
+TEST(TerminalReplies, AltModeComesBackAsItWas) {
+    const struct {
+        const char* reply;
+        std::string restore;
+    } cases[] = {
+        {"", "\x1b[?1036r"},  // not said: the value saved at start
+        {"\x1b[?1036;1$y", ""}, {"\x1b[?1036;2$y", "\x1b[?1036l"},
+        {"\x1b[?1036;0$y", ""},  // no such mode
+        {"\x1b[?1036;4$y", ""},  // cannot change
+    };
+    for (const auto& c : cases) {
+        TerminalReplies replies;
+        const std::string r = c.reply;
+        replies.take(reinterpret_cast<const uint8_t*>(r.data()), r.size(), true);
+        EXPECT_EQ(replies.restoreSequence(), c.restore) << c.reply + 2;
+    }
+}
+
+}  // namespace
+}  // namespace kestrin::terminal

@@ -1,9 +1,14 @@
 #include "platform/posix/posix_display.h"
 
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
 
 #include "platform/posix/posix_signals.h"
 #include "platform/posix/posix_stdio.h"
@@ -13,6 +18,16 @@
 namespace kestrin::posix {
 
 namespace {
+
+long long nowMs() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<long long>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+void setRestore(const std::string& bytes) {
+    PosixTty::setRestoreSequence(bytes.data(), bytes.size());
+}
 
 bool containsUtf8(const char* s) {
     for (const char* p = s; *p; ++p) {
@@ -44,8 +59,6 @@ PosixDisplay::Start PosixDisplay::openTerminal() {
         if (::tcgetattr(start.fd, &modes) == 0 && (modes.c_oflag & OPOST) &&
             (modes.c_oflag & (OCRNL | ONOCR)))
             start.carriageReturn = false;
-        PosixTty::setRestoreSequence(Ecma48Renderer::restoreSequence,
-                                     sizeof Ecma48Renderer::restoreSequence - 1);
         // Keys are read one at a time, unechoed, from the start: keys typed
         // ahead of the prompt survive (TCSANOW) and are not shown twice.
         PosixTty::enterRaw();
@@ -199,6 +212,7 @@ void PosixDisplay::present() {
         screen_.clean();
         return;
     }
+    applyReplies();
     const bool rendered = screen_.dirty() && screen_.drawn();
     if (rendered) {
         renderer_.renderCells(screen_);
@@ -215,16 +229,81 @@ void PosixDisplay::present() {
         drawAllAgain();
         return;
     }
-    const std::string bytes = renderer_.takeOutput();
+    std::string bytes = renderer_.takeOutput();
+    // The questions go first, before the set-up changes what they ask about.
+    const bool ask = onTerminal_ && !asked_ && !bytes.empty();
+    if (ask) {
+        bytes.insert(0, terminal::TerminalReplies::questions);
+        asked_ = true;
+        setRestore(replies_.restoreSequence());  // what the set-up saved, until the replies say
+    }
     const Written sent = writeAll(fd_, bytes.data(), bytes.size());
     writeCalls += sent.calls;
     bytesSent += sent.count;
+    if (ask) {
+        awaitReplies();
+        applyReplies();
+    }
     // The way a stop or an ending signal leaves the screen, prepared while it
     // is safe to build it.
     if (rendered && onTerminal_) {
         const std::string leave = renderer_.leaveSequence();
         PosixTty::setLeaveSequence(leave.data(), leave.size());
     }
+}
+
+// Reads the terminal until the last reply has come or the limit has passed;
+// what is no reply is kept for the keyboard.
+void PosixDisplay::awaitReplies() {
+    const int fd = PosixTty::inputFd();
+    if (fd < 0) return;
+    const long long end = nowMs() + terminal::TerminalReplies::waitLimitMs;
+    uint8_t pending[256];
+    std::size_t count = 0;
+    for (;;) {
+        const long long left = end - nowMs();
+        const bool timedOut = left <= 0 || count == sizeof pending;
+        std::size_t i = 0;
+        while (i < count && !replies_.complete()) {
+            const auto r = replies_.take(pending + i, count - i, timedOut);
+            if (r.status == terminal::TerminalReplies::Scan::incomplete) break;
+            if (r.status == terminal::TerminalReplies::Scan::reply) {
+                i += r.consumed;
+            } else {
+                replies_.keep(pending + i, 1);
+                ++i;
+            }
+        }
+        if (replies_.complete()) {
+            replies_.keep(pending + i, count - i);
+            return;
+        }
+        std::memmove(pending, pending + i, count - i);
+        count -= i;
+        if (timedOut) {
+            replies_.keep(pending, count);
+            return;
+        }
+        pollfd p{fd, POLLIN, 0};
+        const int ready = ::poll(&p, 1, static_cast<int>(left));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0) continue;  // the limit: resolved above
+        const ssize_t n = ::read(fd, pending + count, sizeof pending - count);
+        if (n > 0) {
+            count += static_cast<std::size_t>(n);
+        } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+            replies_.keep(pending, count);
+            return;  // the terminal has gone: the keyboard finds that out
+        }
+    }
+}
+
+// What the replies have said so far, for the end and for a signal.
+void PosixDisplay::applyReplies() {
+    if (!asked_ || appliedReplies_ == replies_.changes()) return;
+    appliedReplies_ = replies_.changes();
+    if (replies_.cursorStyle() >= 0) renderer_.setUserShape(replies_.cursorStyle());
+    setRestore(replies_.restoreSequence());
 }
 
 void PosixDisplay::drawAllAgain() {

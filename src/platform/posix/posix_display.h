@@ -4,7 +4,10 @@
 // present() lets send what changed to the terminal of PosixTty (/dev/tty,
 // never standard output, unless there is no controlling terminal), in one
 // write(). A background job sends nothing: it stops until the shell brings
-// it back, and then draws it all anew.
+// it back, and then draws it all anew. On that terminal the first write
+// opens with the questions of terminal_replies.h, and waits for their
+// replies, a short while at most, so that the end puts the user's own
+// settings back.
 //
 // Size, fixed at start: 80 columns when the terminal has at least 80, else
 // 40; rows the largest of 50, 43 and 25 that fits, on a terminal of fewer
@@ -15,6 +18,7 @@
 
 #include "platform/terminal/bios_screen.h"
 #include "platform/terminal/ecma48_renderer.h"
+#include "platform/terminal/terminal_replies.h"
 #include "platform/video.h"
 
 namespace kestrin::posix {
@@ -59,6 +63,11 @@ public:
     /// a line typed at standard input): the next drawing redraws it all.
     void forgetTerminal();
 
+    /// What the terminal replied, and the keys typed while the start waited
+    /// for it: the keyboard reads those first and takes the replies that
+    /// come later.
+    terminal::TerminalReplies& replies() { return replies_; }
+
     /// The size rule above.
     static void displaySize(int terminalColumns, int terminalRows, uint8_t& columns, uint8_t& rows);
     /// UTF-8 by the first of LC_ALL, LC_CTYPE, LANG that is set and not empty.
@@ -87,11 +96,16 @@ private:
     explicit PosixDisplay(const Start& start);
     void scrolled(const ScrollStep& step);
     void drawAllAgain();
+    void awaitReplies();
+    void applyReplies();
 
     BiosScreen screen_;
     Ecma48Renderer renderer_;
     int fd_;  // the terminal's output, or -1
     bool onTerminal_;
+    terminal::TerminalReplies replies_;
+    bool asked_ = false;
+    unsigned appliedReplies_ = 0;
 };
 
 }  // namespace kestrin::posix

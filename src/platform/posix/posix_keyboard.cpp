@@ -45,7 +45,8 @@ int PosixKeyboard::escapeTimeout(const char* escDelay) {
     return ms;
 }
 
-PosixKeyboard::PosixKeyboard() : escapeTimeoutMs_(escapeTimeout(std::getenv("ESCDELAY"))) {}
+PosixKeyboard::PosixKeyboard(terminal::TerminalReplies& replies)
+    : replies_(&replies), escapeTimeoutMs_(escapeTimeout(std::getenv("ESCDELAY"))) {}
 
 int PosixKeyboard::fd() const {
     return fixedFd_ != -2 ? fixedFd_ : PosixTty::inputFd();
@@ -59,6 +60,11 @@ void PosixKeyboard::ensureRaw() {
 
 void PosixKeyboard::fill(int timeoutMs) {
     if (count_ == sizeof buffer_) return;
+    if (replies_) {
+        const std::size_t kept = replies_->takeKept(buffer_ + count_, sizeof buffer_ - count_);
+        count_ += kept;
+        if (kept > 0) return;
+    }
     pollfd p{fd(), POLLIN, 0};
     const int n = poll(&p, 1, timeoutMs);
     if (n <= 0) return;  // nothing, or a signal: the caller looks at the flags
@@ -75,6 +81,16 @@ bool PosixKeyboard::decodeNext() {
     while (!haveKey_ && count_ > 0) {
         if (prefixSince_ < 0) prefixSince_ = nowMs();
         const bool timedOut = escapeWaitLeft() == 0 || ended_;
+        if (replies_ && !replies_->complete()) {
+            const auto r = replies_->take(buffer_, count_, timedOut);
+            if (r.status == terminal::TerminalReplies::Scan::incomplete) return false;
+            if (r.status == terminal::TerminalReplies::Scan::reply) {
+                std::memmove(buffer_, buffer_ + r.consumed, count_ - r.consumed);
+                count_ -= r.consumed;
+                prefixSince_ = -1;
+                continue;
+            }
+        }
         const Decoded d = decodeKey(buffer_, count_, timedOut);
         if (d.status == DecodeStatus::incomplete) return false;
         std::memmove(buffer_, buffer_ + d.consumed, count_ - d.consumed);

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "platform/keyboard.h"
+#include "platform/terminal/terminal_replies.h"
 
 namespace kestrin::posix {
 
@@ -21,7 +22,10 @@ public:
     /// else (unset, empty, not a number) gives the default.
     static int escapeTimeout(const char* escDelay);
 
-    PosixKeyboard();  // the terminal of PosixTty
+    /// The terminal of PosixTty, whose replies to the display's questions
+    /// are never keys: the keys typed while the display waited for them come
+    /// first, and a reply that comes later is taken out.
+    explicit PosixKeyboard(terminal::TerminalReplies& replies);
     // A given descriptor (tests, tools).
     explicit PosixKeyboard(int fd, int escapeTimeoutMs = defaultEscapeTimeoutMs)
         : fixedFd_(fd), escapeTimeoutMs_(escapeTimeoutMs) {}
@@ -45,6 +49,7 @@ private:
     bool decodeNext();
     int escapeWaitLeft() const;
 
+    terminal::TerminalReplies* replies_ = nullptr;
     int fixedFd_ = -2;
     int escapeTimeoutMs_ = defaultEscapeTimeoutMs;
     uint8_t buffer_[64] = {};

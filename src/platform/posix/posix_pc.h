@@ -15,7 +15,7 @@ class PosixPc {
 public:
     // The names are shared with the command tail, whose DOS forms they made.
     PosixPc(const CommandTail& tail, PosixNames& names)
-        : stdio(display, keyboard), files(names), process(tail) {}
+        : keyboard(display.replies()), stdio(display, keyboard), files(names), process(tail) {}
     Platform platform() { return Platform{files, stdio, display, keyboard, process}; }
 
     PosixDisplay display;

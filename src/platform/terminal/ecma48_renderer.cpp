@@ -6,7 +6,7 @@ namespace kestrin::terminal {
 
 namespace {
 
-constexpr char altSendsEscape[] = "\x1b[?1036h";
+constexpr char altSendsEscape[] = "\x1b[?1036s\x1b[?1036h";
 constexpr ScreenCell blank{};
 // The longest shift tried for a row's tail: longer ones are edits no key makes.
 constexpr int maxShift = 16;
@@ -341,7 +341,7 @@ void Ecma48Renderer::renderCursor(const BiosScreen& screen) {
     const int wanted =
         shape == BiosScreen::startShape ? 0 : ((shape >> 8) == (shape & 0xFF) ? 3 : 1);
     if (terminalShape_ != wanted) {
-        out_ += "\x1b[" + std::to_string(wanted) + " q";
+        out_ += "\x1b[" + std::to_string(wanted == 0 ? userShape_ : wanted) + " q";
         terminalShape_ = wanted;
     }
     if (cursorVisible_ != 1) out_ += "\x1b[?25h";
@@ -390,7 +390,8 @@ std::string Ecma48Renderer::leaveSequence() const {
     if (below >= visibleRows()) below = visibleRows() - 1;
     leave += "\x1b[" + std::to_string(below + 1) + "H";
     // The cursor as the user had it: shown, in the user's own shape.
-    leave += "\x1b[?25h\x1b[0 q";
+    leave += "\x1b[?25h";
+    if (terminalShape_ != 0) leave += "\x1b[" + std::to_string(userShape_) + " q";
     return leave;
 }
 

@@ -5,7 +5,8 @@
 // there, appended to one buffer that goes out in one write.
 //
 // Sequences relied on (ECMA-48, as xterm, VTE, tmux, screen and the Linux
-// console all take them; no terminal library, no queries):
+// console all take them; no terminal library; the questions asked at start
+// are terminal_replies.h's):
 //   CSI r;c H        position                CSI 2J   clear the screen
 //   CR, BS, LF at column 0, CSI n A/B/C/D    relative moves (never past an edge)
 //   CSI n P / CSI n @  delete / insert characters, the row's tail shifting
@@ -13,8 +14,11 @@
 //   CSI t;b r, then ESC D on the bottom margin, then CSI r: scroll rows t..b
 //                    (the region lives for that one step only)
 //   CSI ?25l / ?25h  hide / show the cursor
-//   CSI 3 SP q, CSI 1 SP q, CSI 0 SP q   underline, block, the user's own shape
-//   CSI ?1036h / l   Alt sends Esc + key     BEL  the beep
+//   CSI 3 SP q, CSI 1 SP q   underline, block; CSI Ps SP q the user's own
+//                    shape as the terminal reported it (terminal_replies.h),
+//                    CSI 0 SP q where it could not say
+//   CSI ?1036 s, CSI ?1036h   the user's Alt mode saved, then Alt sends Esc + key
+//   BEL              the beep
 // Every erase and shift is sent with the normal attribute, so that the
 // blanks it makes are the screen's blanks. After a character in the
 // terminal's last column the terminal's cursor may stand at either of two
@@ -32,20 +36,17 @@ namespace kestrin::terminal {
 
 class Ecma48Renderer {
 public:
-    /// The bytes that give the terminal back at the end: Alt as it was. The
-    /// cursor's shape and visibility are the screen's to give back (the
-    /// console puts them back before it ends), and a stop or an ending
-    /// signal has them in leaveSequence().
-    static constexpr char restoreSequence[] = "\x1b[?1036l";
-
     /// For a screen of the given size on a terminal of the given size; with
     /// no terminal connected, nothing is ever made.
     Ecma48Renderer(bool connected, uint8_t columns, uint8_t rows, int terminalColumns,
                    int terminalRows, bool utf8);
 
     bool connected() const { return connected_; }
-    /// The set-up the terminal needs (Alt sends Esc), sent with what follows.
+    /// The set-up the terminal needs (Alt sends Esc, the user's own setting
+    /// saved first), sent with what follows.
     void setUp();
+    /// The cursor style (CSI Ps SP q) the user had, where the terminal said.
+    void setUserShape(int style) { userShape_ = style; }
     void setTerminalSize(int columns, int rows);
     /// Whether a carriage return reaches the terminal as itself (not when
     /// the terminal's output processing turns it into something else).
@@ -84,8 +85,8 @@ public:
 
     /// Where a stop or an ending signal leaves the terminal: attributes back
     /// to normal, the function-key row blanked when it shows anything, the
-    /// cursor at column 1 of the row below the last row of text, shown in
-    /// the user's shape.
+    /// cursor at column 1 of the row below the last row of text, shown, in
+    /// the user's shape where the program's own was set.
     std::string leaveSequence() const;
 
 private:
@@ -130,6 +131,7 @@ private:
     bool screenKnown_ = false;
     int cursorVisible_ = 1;  // the terminal's cursor shown; -1 unknown
     int terminalShape_ = 0;  // the CSI n SP q last sent; 0 the user's own
+    int userShape_ = 0;      // the user's own as CSI n SP q gives it
     Pen pen_;
     std::string out_;
     // Of out_: whether it begins with the set-up, and how many beeps it holds.

@@ -1,0 +1,155 @@
+// The native program on a pseudo-terminal whose other end is the tests'
+// own terminal (support/ecma48_terminal.h), with modes a user had set: at
+// the end the terminal's Alt mode and cursor style are as they were,
+// whether it answers the program's questions at once, late or never; keys
+// typed among the answers are keys.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "../support/ecma48_terminal.h"
+#include "../support/host_files.h"
+
+namespace kestrin {
+namespace {
+
+using test::Ecma48Terminal;
+
+struct TerminalRun {
+    enum class Answers { atOnce, late, never };
+    Answers answers = Answers::atOnce;
+    bool altBefore = false;
+    int shapeBefore = 0;
+
+    Ecma48Terminal terminal{80, 25, true};
+    std::string dropFile;
+    int status = -1;
+    int leftUnread = -1;  // bytes typed or answered that the program did not read
+
+    // Runs the program in a fresh folder; once its questions have come,
+    // types "Ace" and Enter, the answers (when given) among the keys.
+    void run() {
+        terminal.setModes(altBefore, shapeBefore);
+        terminal.answering(answers != Answers::never);
+        terminal.feed("\x1b[H");  // the user's shell left the cursor somewhere
+        char dirTemplate[] = "/tmp/kestrin-modes-XXXXXX";
+        const std::string dir = ::mkdtemp(dirTemplate);
+        int master = -1, slave = -1;
+        winsize size{25, 80, 0, 0};
+        ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, &size), 0);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::setsid();
+            ::ioctl(slave, TIOCSCTTY, 0);
+            for (int fd = 0; fd < 3; ++fd) ::dup2(slave, fd);
+            for (int fd = 3; fd < 64; ++fd) ::close(fd);
+            if (::chdir(dir.c_str()) != 0) ::_exit(126);
+            ::setenv("TERM", "xterm", 1);
+            ::setenv("LANG", "C.UTF-8", 1);
+            ::unsetenv("LC_ALL");
+            ::execl(KESTRIN_PROGRAM, KESTRIN_PROGRAM, static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        const auto start = std::chrono::steady_clock::now();
+        auto elapsedMs = [&] {
+            return std::chrono::duration_cast<std::chrono::milliseconds>(
+                       std::chrono::steady_clock::now() - start)
+                .count();
+        };
+        long long askedAt = -1;
+        bool typed = false, ended = false;
+        int wstatus = 0;
+        for (;;) {
+            pollfd p{master, POLLIN, 0};
+            if (::poll(&p, 1, 10) > 0) {
+                char buf[4096];
+                const ssize_t n = ::read(master, buf, sizeof buf);
+                if (n > 0) terminal.feed(std::string(buf, std::size_t(n)));
+            } else if (ended) {
+                break;  // all it sent is read
+            }
+            if (!ended && ::waitpid(pid, &wstatus, WNOHANG) == pid) ended = true;
+            // A program that asks nothing gets its keys a while after it starts.
+            if (askedAt < 0 && (terminal.questions() == 3 || elapsedMs() > 1000))
+                askedAt = elapsedMs();
+            const bool due =
+                answers != Answers::late || (askedAt >= 0 && elapsedMs() > askedAt + 300);
+            if (!typed && askedAt >= 0 && due) {
+                typed = true;
+                // A key before, between and after the answers.
+                const std::string r = terminal.replies();
+                const std::size_t style = r.find("\x1bP"), attributes = r.find("\x1b[?62");
+                const std::string keys = r.empty() ? "Ace\r"
+                                                   : "A" + r.substr(0, style) + "c" +
+                                                         r.substr(style, attributes - style) + "e" +
+                                                         r.substr(attributes) + "\r";
+                ASSERT_EQ(::write(master, keys.data(), keys.size()), ssize_t(keys.size()));
+            }
+            if (!ended && elapsedMs() > 10000) {
+                ::kill(pid, SIGKILL);
+                ::waitpid(pid, &wstatus, 0);
+                break;
+            }
+        }
+        status = ended && WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+        ::ioctl(slave, FIONREAD, &leftUnread);
+        ::close(slave);
+        ::close(master);
+        dropFile = test::readWholeFile(dir + "/DOOR.SYS");
+        std::system(("rm -rf '" + dir + "'").c_str());
+    }
+
+    // A line of the drop file from 1.
+    std::string dropLine(int n) const {
+        std::size_t at = 0;
+        for (int i = 1; i < n && at != std::string::npos; ++i) at = dropFile.find("\r\n", at) + 2;
+        if (at == std::string::npos || at > dropFile.size()) return "";
+        return dropFile.substr(at, dropFile.find("\r\n", at) - at);
+    }
+};
+
+TEST(PosixTerminalModes, TheUsersOwnComeBack) {
+    using Answers = TerminalRun::Answers;
+    const struct {
+        const char* what;
+        Answers answers;
+        bool altBefore;
+        int shapeBefore;
+        int shapeAfter;  // where the terminal cannot say: the default, 0
+    } cases[] = {
+        {"answered, Alt sends Esc already, a steady block", Answers::atOnce, true, 2, 2},
+        {"answered, Alt off, a steady bar", Answers::atOnce, false, 6, 6},
+        {"answered after the wait, in among the keys", Answers::late, true, 4, 4},
+        {"no answers: the saved Alt mode, the default shape", Answers::never, true, 2, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TerminalRun t;
+        t.answers = c.answers;
+        t.altBefore = c.altBefore;
+        t.shapeBefore = c.shapeBefore;
+        t.run();
+        EXPECT_EQ(t.terminal.fault(), "");
+        EXPECT_EQ(t.status, 0);
+        EXPECT_EQ(t.dropLine(10), "Ace");  // the keys among the answers, and nothing else
+        EXPECT_EQ(t.dropLine(36), "Ace");
+        EXPECT_EQ(t.terminal.altSendsEscape(), c.altBefore);
+        EXPECT_EQ(t.terminal.cursorShape(), c.shapeAfter);
+        EXPECT_TRUE(t.terminal.cursorVisible());
+        EXPECT_EQ(t.terminal.questions(), 3);  // asked once
+        EXPECT_EQ(t.leftUnread, 0);            // no answer left for the shell
+    }
+}
+
+}  // namespace
+}  // namespace kestrin
