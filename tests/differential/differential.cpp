@@ -56,6 +56,7 @@
 #include <vector>
 
 #include "../support/door_sys.h"
+#include "../support/ecma48_terminal.h"
 #include "../support/sim_paths.h"
 #include "main/sim_main.h"
 
@@ -131,8 +132,8 @@ const char* handleName(Handle h) {
 }
 
 struct Case {
-    unsigned index = 0;
-    std::vector<std::string> dirs;                           // relative to the case's folder
+    std::string label;              // "case 17" (generated) or "named case 3"
+    std::vector<std::string> dirs;  // relative to the case's folder
     std::vector<std::pair<std::string, std::string>> links;  // link, its target (relative)
     std::vector<std::pair<std::string, std::string>> files;  // path, bytes
     std::vector<std::string> args;
@@ -141,7 +142,7 @@ struct Case {
     std::string name = "Ace";
 };
 
-std::string quoted(const std::string& s) {
+std::string escaped(const std::string& s) {
     std::string q = "'";
     for (unsigned char c : s) {
         if (c < 32 || c >= 127 || c == '\'' || c == '\\') {
@@ -158,15 +159,50 @@ std::string quoted(const std::string& s) {
 std::string describe(const Case& c) {
     std::ostringstream o;
     o << "kestrin";
-    for (const auto& a : c.args) o << ' ' << quoted(a);
+    for (const auto& a : c.args) o << ' ' << escaped(a);
     o << "  (stdin " << handleName(c.in) << ", stdout " << handleName(c.out)
       << (c.terminal ? ", a terminal" : ", no terminal") << "; folders:";
-    for (const auto& d : c.dirs) o << ' ' << quoted(d);
-    for (const auto& [l, t] : c.links) o << ' ' << quoted(l) << "->" << quoted(t);
+    for (const auto& d : c.dirs) o << ' ' << escaped(d);
+    for (const auto& [l, t] : c.links) o << ' ' << escaped(l) << "->" << escaped(t);
     o << "; files:";
-    for (const auto& [p, b] : c.files) o << ' ' << quoted(p);
+    for (const auto& [p, b] : c.files) o << ' ' << escaped(p);
     o << ")";
     return o.str();
+}
+
+// The faults that once passed every other test, always run: blanks the tail
+// rule drops, names the rules refuse (in a folder where nothing is there,
+// so that only the order of the checks decides), closed standard handles.
+std::vector<Case> namedCases() {
+    std::vector<Case> cases;
+    const auto add = [&](std::vector<std::string> dirs, std::vector<std::string> args,
+                         Handle in = Handle::File, Handle out = Handle::File,
+                         bool terminal = false) {
+        Case c;
+        c.label = "named case " + std::to_string(cases.size());
+        c.dirs = std::move(dirs);
+        c.args = std::move(args);
+        c.in = in;
+        c.out = out;
+        c.terminal = terminal;
+        cases.push_back(c);
+    };
+    add({"bbs"}, {"bbs/"});
+    add({"bbs"}, {" bbs/"});
+    add({"bbs"}, {"", "bbs/"});
+    add({"bbs"}, {"bbs/ "});
+    add({"b"}, {std::string(123, ' ') + "b/"});  // the longest tail DOS holds: 126 bytes
+    for (const char* refused :
+         {"x.y.z/", "a+b/", "a;b/", "a=b/", ".x/", "a|b/", "a\"b/", "a[b/", "\tbbs/",
+          "b\x01"
+          "b/"})
+        add({}, {refused});
+    add({"bbs"}, {"bbs/"}, Handle::Closed, Handle::File);
+    add({"bbs"}, {"bbs/"}, Handle::File, Handle::Closed);
+    add({"bbs"}, {"bbs/"}, Handle::Closed, Handle::Terminal, true);
+    add({"bbs"}, {"bbs/"}, Handle::Terminal, Handle::Closed, true);
+    add({"bbs"}, {"bbs/"}, Handle::Closed, Handle::File, true);
+    return cases;
 }
 
 class Generator {
@@ -175,7 +211,7 @@ public:
 
     Case make(unsigned index, const std::string& root) {
         Case c;
-        c.index = index;
+        c.label = "case " + std::to_string(index);
         // The folders: a few of a pool of look-alikes, case variants and long names.
         static const std::vector<std::string> pool = {
             "bbs",        "BBS",       "Bbs",          "Drop Files",
@@ -327,7 +363,8 @@ void writeAll(const fs::path& p, const std::string& bytes) {
 
 struct NativeResult {
     int status = -1;
-    std::string out;  // standard output, where it was a file
+    std::string out;       // standard output, where it was a file
+    std::string terminal;  // what the program sent to the terminal
     bool timedOut = false;
 };
 
@@ -360,6 +397,7 @@ void driveTerminal(int master, pid_t child, const Case& c, const fs::path& out, 
             const ssize_t n = read(master, buf, sizeof buf);
             if (n > 0) {
                 seen.append(buf, static_cast<std::size_t>(n));
+                r.terminal.append(buf, static_cast<std::size_t>(n));
                 lastOutput = std::chrono::steady_clock::now();
             }
         }
@@ -435,6 +473,13 @@ NativeResult runNative(const std::string& program, const Case& c, const fs::path
     }
     if (terminal) {
         driveTerminal(master, child, c, out, r);
+        // What was still on its way when the program ended.
+        for (pollfd p{master, POLLIN, 0}; poll(&p, 1, 50) > 0;) {
+            char buf[4096];
+            const ssize_t n = read(master, buf, sizeof buf);
+            if (n <= 0) break;
+            r.terminal.append(buf, static_cast<std::size_t>(n));
+        }
         close(master);
     } else {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -603,6 +648,7 @@ struct SimResult {
     std::string out;
     std::map<std::string, std::string> files;    // DOS path -> bytes
     std::map<std::string, std::string> initial;  // the same before the run
+    std::vector<std::string> screen;             // the display's rows
     std::string error;
 };
 
@@ -640,6 +686,7 @@ SimResult runSim(const Case& c, const SimLayout& layout, const std::string& root
         r.error = e.what();
     }
     r.out = pc.stdio.output;
+    for (int row = 1; row <= 25; ++row) r.screen.push_back(pc.display.rowText(row));
     for (const auto& [name, f] : pc.files.files) r.files[name] = f.bytes;
     return r;
 }
@@ -689,8 +736,8 @@ std::string reportOf(const std::string& out) {
 
 std::string shown(const std::string& bytes) {
     if (bytes.size() > 120)
-        return quoted(bytes.substr(0, 60)) + "..." + std::to_string(bytes.size()) + " bytes";
-    return quoted(bytes);
+        return escaped(bytes.substr(0, 60)) + "..." + std::to_string(bytes.size()) + " bytes";
+    return escaped(bytes);
 }
 
 }  // namespace
@@ -722,13 +769,16 @@ int main(int argc, char** argv) {
     }
 
     const auto start = std::chrono::steady_clock::now();
-    unsigned failures = 0, ran = 0, terminals = 0, slowestCase = 0;
+    unsigned failures = 0, ran = 0, terminals = 0;
+    std::string slowestCase;
     double slowest = 0;
-    for (unsigned i = first; i < (only ? first + 1 : count); ++i) {
-        Generator g(seed, i);
-        const std::string name = "w" + std::to_string(i);
+    std::vector<Case> named = only ? std::vector<Case>{} : namedCases();
+    for (unsigned i = 0; i < named.size() + (only ? 1 : count - first); ++i) {
+        const bool isNamed = i < named.size();
+        const unsigned index = first + (i - static_cast<unsigned>(named.size()));
+        const std::string name = isNamed ? "n" + std::to_string(i) : "w" + std::to_string(index);
         const fs::path dir = fs::path(root) / name;
-        Case c = g.make(i, dir.string());
+        Case c = isNamed ? named[i] : Generator(seed, index).make(index, dir.string());
         makeLayout(c, dir);
         const auto before = hostState(dir);
         const SimLayout layout = mapLayout(c, dir.string(), rootDos + "\\" + upper(name), dir);
@@ -742,7 +792,7 @@ int main(int argc, char** argv) {
             std::chrono::duration<double>(std::chrono::steady_clock::now() - nativeStart).count();
         if (took > slowest) {
             slowest = took;
-            slowestCase = i;
+            slowestCase = c.label;
         }
         const auto after = hostState(dir);
         ++ran;
@@ -755,28 +805,46 @@ int main(int argc, char** argv) {
                                   std::to_string(s.status));
         if (c.out == Handle::File) {
             if (reportOf(n.out) != reportOf(s.out))
-                differences.push_back("report: native " + quoted(reportOf(n.out)) + ", sim " +
-                                      quoted(reportOf(s.out)));
+                differences.push_back("report: native " + escaped(reportOf(n.out)) + ", sim " +
+                                      escaped(reportOf(s.out)));
             else if (n.out != s.out)
                 differences.push_back("standard output: native " + shown(n.out) + ", sim " +
                                       shown(s.out));
         }
+        // The screen, where the program has a display: what the terminal
+        // shows against the sim's display, row by row.
+        if (c.terminal && c.in != Handle::File && c.out != Handle::File && !n.timedOut) {
+            test::Ecma48Terminal screen(80, 25, true);
+            screen.feed(n.terminal);
+            for (int row = 0; row < 25; ++row) {
+                std::string text;
+                for (int col = 0; col < 80; ++col) text += screen.cell(row, col).glyph;
+                text.erase(text.find_last_not_of(' ') + 1);
+                if (text != s.screen[std::size_t(row)]) {
+                    differences.push_back("screen row " + std::to_string(row + 1) + ": native " +
+                                          escaped(text) + ", sim " +
+                                          escaped(s.screen[std::size_t(row)]));
+                    break;
+                }
+            }
+        }
         for (const auto& [path, bytes] : expected) {
             const auto it = after.find(path);
             if (it == after.end())
-                differences.push_back("file " + quoted(path) + ": written by the sim only");
+                differences.push_back("file " + escaped(path) + ": written by the sim only");
             else if (it->second != bytes)
-                differences.push_back("file " + quoted(path) + ": native " + shown(it->second) +
+                differences.push_back("file " + escaped(path) + ": native " + shown(it->second) +
                                       ", sim " + shown(bytes));
         }
         for (const auto& [path, bytes] : after)
             if (!expected.count(path))
-                differences.push_back("file " + quoted(path) +
+                differences.push_back("file " + escaped(path) +
                                       ": written by the native program only");
 
         if (!differences.empty() || only) {
-            std::printf("%s seed %llu case %u: %s\n", differences.empty() ? "same" : "DIFFERENT",
-                        static_cast<unsigned long long>(seed), i, describe(c).c_str());
+            std::printf("%s seed %llu %s: %s\n", differences.empty() ? "same" : "DIFFERENT",
+                        static_cast<unsigned long long>(seed), c.label.c_str(),
+                        describe(c).c_str());
             for (const auto& d : differences) std::printf("    %s\n", d.c_str());
             if (only) {
                 std::printf("    native status %d, output %s\n", n.status, shown(n.out).c_str());
@@ -795,9 +863,9 @@ int main(int argc, char** argv) {
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::printf(
         "differential: seed %llu, %u cases (%u with a terminal), %u different, %.1f s (the slowest "
-        "native run %.2f s, case %u)\n",
+        "native run %.2f s, %s)\n",
         static_cast<unsigned long long>(seed), ran, terminals, failures, seconds, slowest,
-        slowestCase);
+        slowestCase.c_str());
     if (failures)
         std::printf("rerun one: KESTRIN_DIFFERENTIAL_SEED=%llu KESTRIN_DIFFERENTIAL_CASE=n %s\n",
                     static_cast<unsigned long long>(seed), argv[0]);
