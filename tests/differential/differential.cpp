@@ -312,7 +312,9 @@ private:
             // might make a folder before it missing.)
             static const std::string bad = "\"+,:;<=>[]|\t\x01*?\x7f.";
             const char b = bad[pick(climbs ? 13 : bad.size())];
-            dir.insert(dir.begin() + pick(dir.size() + 1), b);
+            const std::size_t at = pick(dir.size() + 1);
+            dir.insert(dir.begin() + at, b);
+            if (!climbs && dir.find("..") != std::string::npos) dir.erase(at, 1);  // no ".." made
         }
         // A drive letter, or the case's folder by its absolute path.
         const unsigned prefix = pick(20);
