@@ -135,7 +135,7 @@ head -c 698 /dev/zero | tr '\0' o > DOOR.SYS
 status=0; printf "Ace\r" | timeout 10 prlimit --fsize=100 "$kestrin" 2>/dev/null | cat > out || status=$?
 grep -q 'Disk full' out || fail "file-size limit: no report: $(cat out)"
 [ "$(stat -c %s DOOR.SYS)" = 100 ] || fail "file-size limit: DOOR.SYS is $(stat -c %s DOOR.SYS) bytes"
-[ "$(head -c 6 DOOR.SYS)" = $'COM0:\r' ] || fail "file-size limit: not the new lines"
+cmp -s DOOR.SYS <(python3 "$door_sys" Ace Six | head -c 100) || fail "file-size limit: not the new lines"
 mkdir small && status=0
 printf "Ace\r" | timeout 10 prlimit --fsize=100 "$kestrin" small/ > out.txt 2>/dev/null || status=$?
 [ "$status" -lt 128 ] || fail "standard output under a file-size limit: status $status"
