@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/posix/posix_names.h"
 #include "platform/posix/posix_process.h"
 #include "platform/posix/posix_write.h"
 
@@ -111,15 +112,6 @@ bool isTerminal(int handle) {
 bool countsAsTerminal(int handle) {
     if (isTerminal(handle)) return true;
     return (handle == 0 || handle == 1) && standardHandle(handle) == Handle::closed && inFd >= 0;
-}
-
-// Descriptors 0 to 2 are the standard handles, closed or not: the terminal
-// opened when one of them is closed must not take its place.
-int aboveStandardHandles(int fd) {
-    if (fd < 0 || fd > 2) return fd;
-    const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
-    ::close(fd);
-    return moved;
 }
 
 }  // namespace
