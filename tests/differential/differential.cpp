@@ -35,6 +35,7 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -408,13 +409,18 @@ void driveTerminal(int master, pid_t child, const Case& c, const fs::path& out, 
             answered = at + 3;
         }
         // The prompt shows on the terminal, or in the file of standard
-        // output; with that closed, the name goes in once all is quiet.
+        // output; with that closed, the name goes in once all is quiet. The
+        // keys go only to a terminal in raw mode (the program reads them
+        // then), or after a while to whatever it is: typed into the cooked
+        // mode they would be echoed onto the screen.
         const auto now = std::chrono::steady_clock::now();
+        termios modes{};
+        const bool raw = tcgetattr(master, &modes) == 0 && !(modes.c_lflag & ICANON);
         const bool prompted =
             seen.find("game? ") != std::string::npos ||
             (c.out == Handle::File && readAll(out).find("game? ") != std::string::npos) ||
             (c.out == Handle::Closed && now - lastOutput > std::chrono::milliseconds(300));
-        if (!named && c.in != Handle::File && prompted) {
+        if (!named && c.in != Handle::File && prompted && (raw || now > quiet)) {
             const std::string typed = c.name + "\r";
             if (write(master, typed.data(), typed.size()) < 0) return;
             named = true;
