@@ -12,21 +12,28 @@
 //
 // What the sim cannot hold is mapped, not skipped:
 // - a typed folder reaches the host folder the POSIX rule gives (as typed,
-//   in another case, and for a clean 8.3 name also a long
-//   name that the name rules shape into it); a look-alike that the typed
-//   name does not reach is left off the sim's drive, so that both must say
-//   "Path not found";
+//   in another case, and for a clean 8.3 name also a long name that the
+//   name rules shape into it); a look-alike that the typed name does not
+//   reach is left off the sim's drive, so that both must say "Path not
+//   found";
+// - ".." is taken by the disk on POSIX and by the name on DOS: it is put
+//   only after a folder that is there and is no link, where the two agree;
 // - a link of one's own is, on the sim, the folder or file it leads to under
 //   the link's name; files are compared where they really are;
 // - a closed standard handle is, on the sim, the terminal where the case has
 //   one, else a redirected handle: an empty input, an output nobody reads
 //   (only the status and the files are compared then);
-// - a terminal's screen is not compared (its bytes are escape sequences);
-//   the status and the files are.
+// - a terminal's screen is rendered from the bytes the program sent and
+//   compared with the sim's display where the program has a display;
+// - the tail is the arguments each after one blank, as DOS builds it; one
+//   that DOS could not hold (over 126 bytes) is not generated.
+// The named cases (the faults that once passed every other test) run every
+// time, before the generated ones.
 //
 // KESTRIN_DIFFERENTIAL_SEED (default 1) and KESTRIN_DIFFERENTIAL_CASES
-// (default 300) choose the cases; KESTRIN_DIFFERENTIAL_CASE=n runs case n
-// alone and shows it. Usage: kestrin_differential [PROGRAM]
+// (default 300) choose the generated cases; KESTRIN_DIFFERENTIAL_CASE=n runs
+// generated case n alone, shows both runs and keeps its folder.
+// Usage: kestrin_differential [PROGRAM]
 
 #include <fcntl.h>
 #include <poll.h>
