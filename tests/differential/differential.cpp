@@ -12,21 +12,28 @@
 //
 // What the sim cannot hold is mapped, not skipped:
 // - a typed folder reaches the host folder the POSIX rule gives (as typed,
-//   in another case, and for a clean 8.3 name also a long
-//   name that the name rules shape into it); a look-alike that the typed
-//   name does not reach is left off the sim's drive, so that both must say
-//   "Path not found";
+//   in another case, and for a clean 8.3 name also a long name that the
+//   name rules shape into it); a look-alike that the typed name does not
+//   reach is left off the sim's drive, so that both must say "Path not
+//   found";
+// - ".." is taken by the disk on POSIX and by the name on DOS: it is put
+//   only after a folder that is there and is no link, where the two agree;
 // - a link of one's own is, on the sim, the folder or file it leads to under
 //   the link's name; files are compared where they really are;
 // - a closed standard handle is, on the sim, the terminal where the case has
 //   one, else a redirected handle: an empty input, an output nobody reads
 //   (only the status and the files are compared then);
-// - a terminal's screen is not compared (its bytes are escape sequences);
-//   the status and the files are.
+// - a terminal's screen is rendered from the bytes the program sent and
+//   compared with the sim's display where the program has a display;
+// - the tail is the arguments each after one blank, as DOS builds it; one
+//   that DOS could not hold (over 126 bytes) is not generated.
+// The named cases (the faults that once passed every other test) run every
+// time, before the generated ones.
 //
 // KESTRIN_DIFFERENTIAL_SEED (default 1) and KESTRIN_DIFFERENTIAL_CASES
-// (default 300) choose the cases; KESTRIN_DIFFERENTIAL_CASE=n runs case n
-// alone and shows it. Usage: kestrin_differential [PROGRAM]
+// (default 300) choose the generated cases; KESTRIN_DIFFERENTIAL_CASE=n runs
+// generated case n alone, shows both runs and keeps its folder.
+// Usage: kestrin_differential [PROGRAM]
 
 #include <fcntl.h>
 #include <poll.h>
@@ -35,6 +42,7 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -408,13 +416,18 @@ void driveTerminal(int master, pid_t child, const Case& c, const fs::path& out, 
             answered = at + 3;
         }
         // The prompt shows on the terminal, or in the file of standard
-        // output; with that closed, the name goes in once all is quiet.
+        // output; with that closed, the name goes in once all is quiet. The
+        // keys go only to a terminal in raw mode (the program reads them
+        // then), or after a while to whatever it is: typed into the cooked
+        // mode they would be echoed onto the screen.
         const auto now = std::chrono::steady_clock::now();
+        termios modes{};
+        const bool raw = tcgetattr(master, &modes) == 0 && !(modes.c_lflag & ICANON);
         const bool prompted =
             seen.find("game? ") != std::string::npos ||
             (c.out == Handle::File && readAll(out).find("game? ") != std::string::npos) ||
             (c.out == Handle::Closed && now - lastOutput > std::chrono::milliseconds(300));
-        if (!named && c.in != Handle::File && prompted) {
+        if (!named && c.in != Handle::File && prompted && (raw || now > quiet)) {
             const std::string typed = c.name + "\r";
             if (write(master, typed.data(), typed.size()) < 0) return;
             named = true;
