@@ -629,6 +629,89 @@ TEST(PosixFiles, ALinkAtTheDropFileIsFollowedOnlyWhenItIsOurOwn) {
     }
 }
 
+// Every link on the way to the drop file is checked, not only the one in its
+// place: a folder link of another user anywhere in a target (relative or
+// absolute), a link in a chain; at most 40 links. A file with two names that
+// belongs to another user is not written either.
+TEST(PosixFiles, EveryLinkOnTheWayIsOurOwnOrRoots) {
+    constexpr uid_t nobody = 65534;
+    struct Link {
+        std::string at;  // below the bench's folder
+        std::string to;  // "@" stands for the bench's folder (an absolute target)
+        bool foreign;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Link> links;
+        FailureCode expected;  // 0: written through to victim/file
+    } cases[] = {
+        {"own links", {{"out/DOOR.SYS", "../game/file", false}, {"game", "victim", false}}, 0},
+        {"a folder link of another user",
+         {{"out/DOOR.SYS", "../game/file", false}, {"game", "victim", true}},
+         failure::pathFileAccessError},
+        {"an absolute target through it",
+         {{"out/DOOR.SYS", "@/game/file", false}, {"game", "victim", true}},
+         failure::pathFileAccessError},
+        {"deeper in the target",
+         {{"out/DOOR.SYS", "../a/game/file", false}, {"a/game", "../victim", true}},
+         failure::pathFileAccessError},
+        {"a folder link in a link's own target",
+         {{"out/DOOR.SYS", "../hop", false}, {"hop", "game/file", false}, {"game", "victim", true}},
+         failure::pathFileAccessError},
+        {"a chain of own links",
+         {{"out/DOOR.SYS", "../hop", false},
+          {"hop", "game/./file", false},
+          {"game", "a/../victim", false}},
+         0},
+        {"another's link in a chain",
+         {{"out/DOOR.SYS", "../hop", false}, {"hop", "victim/file", true}},
+         failure::pathFileAccessError},
+    };
+    for (const auto& c : cases) {
+        PosixBench b;
+        for (const char* d : {"out", "victim", "a"}) fs::create_directory(b.root / d);
+        writeWholeFile(b.root / "victim" / "file", "VICTIM");
+        bool skip = false;
+        for (const auto& l : c.links) {
+            std::string to = l.to;
+            if (to[0] == '@') to = b.root.string() + to.substr(1);
+            fs::create_symlink(to, b.root / l.at);
+            if (l.foreign && ::lchown((b.root / l.at).c_str(), nobody, nobody) != 0) skip = true;
+        }
+        if (skip) GTEST_SKIP() << "giving a link to another user needs root";
+        EXPECT_EQ(b.writeDrop("out\\", "new"), c.expected) << c.what;
+        EXPECT_EQ(readWholeFile(b.root / "victim" / "file"), c.expected ? "VICTIM" : "new\r\n")
+            << c.what;
+    }
+
+    // At most 40 links in all, the one in the drop file's place included.
+    for (const int count : {40, 41}) {
+        PosixBench b;
+        fs::create_directory(b.root / "out");
+        writeWholeFile(b.root / "victim", "VICTIM");
+        fs::create_symlink("../l1", b.root / "out" / "DOOR.SYS");
+        for (int i = 1; i < count; ++i)
+            fs::create_symlink(i + 1 < count ? "l" + std::to_string(i + 1) : "victim",
+                               b.root / ("l" + std::to_string(i)));
+        EXPECT_EQ(b.writeDrop("out\\", "new"), count <= 40 ? 0 : failure::pathNotFound) << count;
+        EXPECT_EQ(readWholeFile(b.root / "victim"), count <= 40 ? "new\r\n" : "VICTIM") << count;
+    }
+
+    // A second name of another user's file; one of our own is written.
+    for (const bool foreign : {false, true}) {
+        PosixBench b;
+        fs::create_directory(b.root / "out");
+        writeWholeFile(b.root / "victim", "VICTIM");
+        fs::create_hard_link(b.root / "victim", b.root / "out" / "DOOR.SYS");
+        if (foreign && ::chown((b.root / "victim").c_str(), nobody, nobody) != 0)
+            GTEST_SKIP() << "giving a file to another user needs root";
+        EXPECT_EQ(b.writeDrop("out\\", "new"), foreign ? failure::pathFileAccessError : 0)
+            << "hard link, foreign " << foreign;
+        EXPECT_EQ(readWholeFile(b.root / "victim"), foreign ? "VICTIM" : "new\r\n")
+            << "hard link, foreign " << foreign;
+    }
+}
+
 TEST(PosixFiles, ACreateNeverEmptiesAFileThatIsThereByThen) {
     // The open found no file, and the game wrote its config meanwhile: the
     // create opens it as it is.

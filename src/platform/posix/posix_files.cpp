@@ -163,43 +163,104 @@ bool targetMode(const PosixNames::Resolved& r, mode_t& mode) {
     return true;
 }
 
-// Where a link leads for an open that writes. A link is followed only when
-// the user who runs the program owns it, the rule the kernel keeps for links
-// in sticky folders: a link that someone else planted in a folder they may
-// write never makes this run write over a file of ours. The owner and the
-// target are read from the link through one handle, so the link cannot be
-// swapped between the two. 0 with (at, name) the end of the chain, or the
-// errno: EACCES for a link of another user.
-int followOwnLinks(int& at, std::string& name) {
-    for (int hops = 0; hops < 40; ++hops) {
-        const int link = ::openat(at, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
-        if (link < 0) return errno;
+// A link that a write may follow: the user's own, or root's. A link that
+// someone else planted in a folder they may write (a shared, sticky drop
+// folder) never makes this run write over a file of ours; the kernel keeps
+// the same rule for the last link in a sticky folder, this one for every link.
+bool trustedLink(const struct stat& st) {
+    return st.st_uid == ::geteuid() || st.st_uid == 0;
+}
+
+constexpr int maxLinks = 40;
+
+// Where the entry `name` in the folder `at` leads for an open that writes,
+// resolved one component at a time, no link followed implicitly: each link
+// met, the entry itself or any folder of a target, must be trusted, and each
+// is read through the one handle its owner was read from, so it cannot be
+// swapped in between. 0 with `end` a handle of the folder that holds the end
+// of the chain (the caller closes it) and `leaf` its name there; or the
+// errno: EACCES for another user's link, ELOOP past 40 links.
+int followTrustedLinks(int at, const std::string& name, int& end, std::string& leaf) {
+    constexpr int asPlace = O_PATH | O_NOFOLLOW | O_CLOEXEC;
+    int dir = aboveStandardHandles(::openat(at, ".", asPlace | O_DIRECTORY));
+    if (dir < 0) return errno;
+    std::vector<std::string> pending{name};  // the components still to walk, last first
+    int links = 0;
+    int error = 0;
+    while (!pending.empty() && !error) {
+        const std::string c = pending.back();
+        pending.pop_back();
+        const bool last = pending.empty();
+        if (!last && (c.empty() || c == ".")) continue;
+        const int fd = aboveStandardHandles(::openat(dir, c.empty() ? "." : c.c_str(), asPlace));
         struct stat st;
-        char target[PATH_MAX];
-        ssize_t n = 0;
-        int error = 0;
-        if (::fstat(link, &st) != 0)
+        if (fd < 0 || ::fstat(fd, &st) != 0) {
             error = errno;
-        else if (!S_ISLNK(st.st_mode))
-            n = -1;  // the end of the chain
-        else if (st.st_uid != ::geteuid())
-            error = EACCES;
-        else if ((n = ::readlinkat(link, "", target, sizeof target)) < 0)
-            error = errno;
-        ::close(link);
-        if (error) return error;
-        if (n < 0) return 0;
-        if (static_cast<std::size_t>(n) >= sizeof target) return ENAMETOOLONG;
-        const std::string to(target, static_cast<std::size_t>(n));
-        if (to[0] == '/') {
-            at = AT_FDCWD;
-            name = to;
-        } else {
-            const std::size_t slash = name.rfind('/');  // relative to the link's own folder
-            name = slash == std::string::npos ? to : name.substr(0, slash + 1) + to;
+            if (fd >= 0) ::close(fd);
+            break;
         }
+        if (S_ISLNK(st.st_mode)) {
+            char target[PATH_MAX];
+            const ssize_t n = ++links > maxLinks ? -1 : ::readlinkat(fd, "", target, sizeof target);
+            if (links > maxLinks)
+                error = ELOOP;
+            else if (!trustedLink(st))
+                error = EACCES;
+            else if (n < 0)
+                error = errno;
+            else if (n == 0 || static_cast<std::size_t>(n) >= sizeof target)
+                error = n == 0 ? ENOENT : ENAMETOOLONG;
+            ::close(fd);
+            if (error) break;
+            const std::string to(target, static_cast<std::size_t>(n));
+            if (to[0] == '/') {
+                const int root = aboveStandardHandles(::openat(AT_FDCWD, "/", asPlace));
+                if (root < 0) {
+                    error = errno;
+                    break;
+                }
+                ::close(dir);
+                dir = root;
+            }
+            // The target's components, in place of the link's.
+            std::vector<std::string> parts;
+            for (std::size_t i = 0; i <= to.size();) {
+                const std::size_t slash = std::min(to.find('/', i), to.size());
+                if (slash > i || slash == to.size()) parts.push_back(to.substr(i, slash - i));
+                i = slash + 1;
+            }
+            pending.insert(pending.end(), parts.rbegin(), parts.rend());
+            continue;
+        }
+        if (last) {
+            ::close(fd);
+            end = dir;
+            leaf = c.empty() ? "." : c;
+            return 0;
+        }
+        if (!S_ISDIR(st.st_mode)) {
+            ::close(fd);
+            error = ENOTDIR;
+            break;
+        }
+        ::close(dir);
+        dir = fd;
     }
-    return ELOOP;
+    ::close(dir);
+    return error;
+}
+
+// A file with more than one name may be written only when it is the user's
+// own: where the kernel lets anyone link any file (fs.protected_hardlinks
+// off), another user's file could be given the drop file's name. Closes a
+// refused handle.
+bool ownNames(int fd) {
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink <= 1 ||
+        st.st_uid == ::geteuid())
+        return true;
+    ::close(fd);
+    return false;
 }
 
 // Runs at the same time write the drop file one after another, as DOS's file
@@ -299,13 +360,30 @@ DosResult PosixFiles::openHandle(const char* name, uint8_t access) {
     std::string path = r.name();
     mode_t mode = r.mode;
     bool known = true;
+    int walked = -1;  // the folder at the end of the links, for a write
     if (S_ISLNK(mode)) {
-        if (access != 0)
-            if (const int error = followOwnLinks(at, path)) return failedFromErrno(OpenCall, error);
+        if (access != 0) {
+            // The folder as resolution found it (through any links, as typed),
+            // then the links from the entry on, each one checked.
+            const int folder = aboveStandardHandles(::openat(
+                at, PosixNames::within(r.directory, "").c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+            int error = folder < 0 ? errno : followTrustedLinks(folder, r.leaf, walked, path);
+            if (folder >= 0) ::close(folder);
+            if (error) return failedFromErrno(OpenCall, error);
+            at = walked;
+        }
         struct stat st;
-        known = ::fstatat(at, path.c_str(), &st, 0) == 0;
+        known = ::fstatat(at, path.c_str(), &st, access != 0 ? AT_SYMLINK_NOFOLLOW : 0) == 0;
         mode = known ? st.st_mode : 0;
     }
+    const DosResult opened = openFound(at, path, mode, known, access);
+    if (walked >= 0) ::close(walked);
+    return opened;
+}
+
+// The open of an entry found (and, for a write, at the end of its links).
+DosResult PosixFiles::openFound(int at, const std::string& path, mode_t mode, bool known,
+                                uint8_t access) {
     if (known && S_ISDIR(mode)) return failed(err::accessDenied);
     // The owner write bit is the read-only attribute, also for root.
     if (known && access != 0 && ownerCannotWrite(mode)) return failed(err::accessDenied);
@@ -320,6 +398,7 @@ DosResult PosixFiles::openHandle(const char* name, uint8_t access) {
         readOnlyMedium = fd >= 0;
     }
     if (fd < 0) return failedFromErrno(OpenCall, errno);
+    if (access != 0 && !ownNames(fd)) return failedFromErrno(OpenCall, EACCES);
     const DosResult handle = handleOf(fd);
     if (handle.ok() && readOnlyMedium) readOnlyMedium_.push_back(handle.value);
     if (handle.ok()) atStart(handle.value, true);

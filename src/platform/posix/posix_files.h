@@ -10,8 +10,10 @@
 //   open found none is opened as it is, never emptied (the file service
 //   closes the handle of a create and opens the file again);
 // - a file is opened for writing through a symbolic link only when each link
-//   on the way belongs to the user who runs the program; another user's link
-//   is access denied, and its target is not touched;
+//   on the way, in any component of any target, belongs to the user who runs
+//   the program or to root (at most 40); another user's link is access
+//   denied, and its target is not touched; so is a file with more than one
+//   name that belongs to another user;
 // - the first cut of a file (the drop file's truncation) waits for and takes
 //   an advisory lock on the whole file, held to its close: runs at the same
 //   time write it one after another;
@@ -20,6 +22,8 @@
 //   write-protect critical error; so does a create there;
 // - errno values become DOS errors and critical errors through one table per
 //   kind of call (posix_files.cpp).
+
+#include <sys/types.h>
 
 #include <cstdint>
 #include <string>
@@ -51,6 +55,7 @@ private:
     DosResult failedFromErrno(int kind, int error);
     DosResult writeProtected();
     DosResult handleOf(int fd);
+    DosResult openFound(int at, const std::string& path, mode_t mode, bool known, uint8_t access);
     bool onReadOnlyMedium(uint16_t handle) const;
 
     PosixNames ownNames_;
