@@ -122,7 +122,7 @@ for i, (args, made) in enumerate([
     status, out, err, shown = run(args, b"Ace\n", d)
     what = repr(args)
     check(status == 0 and err == b"", f"{what}: status {status}, {err!r}")
-    check(shown != b"", f"{what}: the run drew on its terminal")
+    check(shown == b"", f"{what}: the terminal left alone (both handles redirected)")
     path = os.path.join(d, made)
     check(os.path.isfile(path) and open(path, "rb").read().split(b"\r\n")[9] == b"Ace",
           f"{what}: drop file {made} with the name ({sorted(os.listdir(d))})")

@@ -26,6 +26,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -135,7 +136,14 @@ struct PtyRun {
         keys;                           // when this text has appeared, type that
     bool inputFromStalledPipe = false;  // standard input a pipe that never brings a byte
     std::vector<int> closedHandles;     // standard handles closed when the program starts
-    std::function<void()> beforeExec;   // in the child, last before the program starts
+    std::string inputFile, outputFile;  // absolute paths: standard input and output redirected
+    // The program a background job of the terminal's session, started by a
+    // stand-in for a shell that leads it; a stop ends the run with status
+    // stoppedInBackground. With stopBackgroundWrites, as under `stty tostop`.
+    bool inBackground = false;
+    bool stopBackgroundWrites = false;
+    static constexpr int stoppedInBackground = 124;
+    std::function<void()> beforeExec;               // in the child, last before the program starts
     std::pair<std::string, int> signalWhen{"", 0};  // when this text has appeared, send that signal
     CookedModesFault cookedModesFault;
     int milliseconds = 10000;
@@ -146,6 +154,32 @@ struct PtyRun {
 
     PtyRun(std::vector<std::string> a, std::string dir) : args(std::move(a)), cwd(std::move(dir)) {}
 
+    // In the session's leader: the program as a job in a process group of
+    // its own, which is not the terminal's foreground group; the leader ends
+    // as the job did.
+    [[noreturn]] static void runInBackground(std::vector<char*>& argv) {
+        const pid_t job = ::fork();
+        if (job == 0) {
+            ::setpgid(0, 0);
+            ::execv(argv[0], argv.data());
+            ::_exit(127);
+        }
+        ::setpgid(job, job);
+        int st = 0;
+        while (::waitpid(job, &st, WUNTRACED) < 0 && errno == EINTR) {
+        }
+        if (WIFSTOPPED(st)) {
+            ::kill(job, SIGKILL);
+            ::waitpid(job, nullptr, 0);
+            ::_exit(stoppedInBackground);
+        }
+        if (WIFSIGNALED(st)) {
+            ::signal(WTERMSIG(st), SIG_DFL);
+            ::kill(::getpid(), WTERMSIG(st));
+        }
+        ::_exit(WIFEXITED(st) ? WEXITSTATUS(st) : 127);
+    }
+
     void start() {
         int master = -1, slave = -1;
         if (::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) return;
@@ -154,6 +188,12 @@ struct PtyRun {
         int sockets[2] = {-1, -1};
         if (cookedModesFault.error != 0 && ::socketpair(AF_UNIX, SOCK_STREAM, 0, sockets) != 0)
             return;
+        if (stopBackgroundWrites) {
+            termios t{};
+            ::tcgetattr(slave, &t);
+            t.c_lflag |= TOSTOP;
+            ::tcsetattr(slave, TCSANOW, &t);
+        }
         modesBefore = termiosBytes(slave);
         const pid_t pid = ::fork();
         if (pid == 0) {
@@ -165,6 +205,13 @@ struct PtyRun {
             if (sockets[1] >= 0 && !pty_detail::listenForTcsets(sockets[1])) ::_exit(125);
             for (int fd = 3; fd < 64; ++fd) ::close(fd);
             for (int fd : closedHandles) ::close(fd);
+            const auto redirect = [](const std::string& path, int handle, int flags) {
+                const int fd = ::open(path.c_str(), flags, 0644);
+                if (fd < 0 || ::dup2(fd, handle) < 0) ::_exit(126);
+                ::close(fd);
+            };
+            if (!inputFile.empty()) redirect(inputFile, 0, O_RDONLY);
+            if (!outputFile.empty()) redirect(outputFile, 1, O_WRONLY | O_CREAT | O_TRUNC);
             if (::chdir(cwd.c_str()) != 0) ::_exit(126);
             for (const std::string& e : env) ::putenv(const_cast<char*>(e.c_str()));
             std::vector<char*> argv{const_cast<char*>(KESTRIN_PROGRAM)};
@@ -178,6 +225,7 @@ struct PtyRun {
             sigemptyset(&none);
             ::sigprocmask(SIG_SETMASK, &none, nullptr);
             if (beforeExec) beforeExec();
+            if (inBackground) runInBackground(argv);
             ::execv(argv[0], argv.data());
             ::_exit(127);
         }

@@ -314,7 +314,10 @@ pid_t startJob(int terminal, bool foreground, F job) {
 }
 
 // The program's side of every case: its handlers, the terminal, raw mode.
-void takeTerminal() {
+// Standard input is the terminal, as for a command typed at it: with both
+// standard handles elsewhere the program would leave the terminal alone.
+void takeTerminal(int terminal) {
+    dup2(terminal, 0);
     PosixProcess::installSignalHandlers();
     PosixTty::open();
     PosixTty::enterRaw();
@@ -324,8 +327,8 @@ void takeTerminal() {
 // stopped, and the program's again, redrawn, once it is continued.
 TEST(PosixJobControl, StopGivesTheTerminalBackAndContinueTakesItAgain) {
     const int outcome = inSession([](int terminal) {
-        const pid_t job = startJob(terminal, true, [] {
-            takeTerminal();
+        const pid_t job = startJob(terminal, true, [terminal] {
+            takeTerminal(terminal);
             if (!raw(PosixTty::inputFd())) return int(notRawAtStart);
             raise(SIGTSTP);
             if (!raw(PosixTty::inputFd())) return int(notRawAfterContinue);
@@ -346,8 +349,8 @@ TEST(PosixJobControl, StopGivesTheTerminalBackAndContinueTakesItAgain) {
 // parent in the session to continue it): the terminal stays as the program
 // needs it, and the screen is drawn again.
 TEST(PosixJobControl, DiscardedStopLeavesTheTerminalRaw) {
-    const int outcome = inSession([](int) {
-        takeTerminal();
+    const int outcome = inSession([](int terminal) {
+        takeTerminal(terminal);
         raise(SIGTSTP);
         if (!raw(PosixTty::inputFd())) return int(notRawAfterContinue);
         return redrawRequested && setupLost ? int(done) : int(noRedraw);
@@ -364,8 +367,8 @@ TEST(PosixJobControl, BackgroundJobEndsOnTerminate) {
         const int outcome = inSession([sig](int terminal) {
             termios before{};
             tcgetattr(terminal, &before);
-            const pid_t job = startJob(terminal, false, [] {
-                takeTerminal();
+            const pid_t job = startJob(terminal, false, [terminal] {
+                takeTerminal(terminal);
                 return int(done);
             });
             int status = 0;

@@ -2,9 +2,11 @@
 // kept: a terminal that names itself dumb, a standard input that never
 // brings a byte, and terminal calls that fail (a seccomp filter).
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -145,6 +147,78 @@ TEST(PtyRun, ClosedStandardHandles) {
             const std::string drop = test::readWholeFile(s.dir + "/" + prefix + "DOOR.SYS");
             EXPECT_NE(drop.find("\r\nAce\r\n"), std::string::npos);
             EXPECT_EQ(run.modesAfter, run.modesBefore);
+        }
+    }
+}
+
+// The program with no terminal at all (a session of its own), standard
+// input and output the given files: the reference for a redirected run.
+int runWithoutTerminal(const std::string& dir, const std::string& in, const std::string& out) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::setsid();
+        const int i = ::open(in.c_str(), O_RDONLY);
+        const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (i < 0 || o < 0 || ::dup2(i, 0) < 0 || ::dup2(o, 1) < 0 || ::chdir(dir.c_str()) != 0)
+            ::_exit(126);
+        ::execl(KESTRIN_PROGRAM, KESTRIN_PROGRAM, "bbs/", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// With standard input and output both redirected nothing of the dialogue
+// would show on the terminal but its clear: the terminal is left alone (no
+// byte, no change of modes), a run in the background (under tostop) never
+// stops, and standard output and DOOR.SYS are those of a run with no
+// terminal at all. With one of the two redirected the terminal is used as
+// ever, and a background run stops when it first needs it.
+TEST(PtyRun, BothStandardStreamsRedirectedLeaveTheTerminalAlone) {
+    Scratch reference;
+    const std::string in = reference.dir + "/in.txt";
+    test::writeWholeFile(in, "Ace\n");
+    ASSERT_EQ(runWithoutTerminal(reference.dir, in, reference.dir + "/out.txt"), 0);
+    const std::string referenceOut = test::readWholeFile(reference.dir + "/out.txt");
+    const std::string referenceDrop = test::readWholeFile(reference.dir + "/bbs/DOOR.SYS");
+    ASSERT_NE(referenceDrop.find("\r\nAce\r\n"), std::string::npos);
+
+    struct Case {
+        const char* what;
+        bool inputRedirected, outputRedirected, inBackground;
+        bool terminalUsed;
+    } cases[] = {
+        {"both redirected", true, true, false, false},
+        {"both redirected, in the background", true, true, true, false},
+        {"input redirected", true, false, false, true},
+        {"output redirected", false, true, false, true},
+        {"input redirected, in the background", true, false, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Scratch s;
+        PtyRun run({"bbs/"}, s.dir);
+        run.env = {"TERM=xterm"};
+        if (c.inputRedirected) run.inputFile = in;
+        if (c.outputRedirected) run.outputFile = s.dir + "/out.txt";
+        if (!c.inputRedirected) run.keys = {{"\x1b[2J", "Ace\r"}};
+        run.inBackground = c.inBackground;
+        run.stopBackgroundWrites = true;
+        run.start();
+        EXPECT_EQ(run.modesAfter, run.modesBefore);
+        if (!c.terminalUsed) {
+            EXPECT_EQ(run.status, 0);
+            EXPECT_EQ(run.output, "");
+            EXPECT_EQ(test::readWholeFile(s.dir + "/out.txt"), referenceOut);
+            EXPECT_EQ(test::readWholeFile(s.dir + "/bbs/DOOR.SYS"), referenceDrop);
+        } else if (c.inBackground) {
+            EXPECT_EQ(run.status, PtyRun::stoppedInBackground);
+            EXPECT_FALSE(s.anyDropFile());
+        } else {
+            EXPECT_EQ(run.status, 0);
+            EXPECT_NE(run.output.find("\x1b[2J"), std::string::npos);
+            EXPECT_TRUE(s.dropFile());
         }
     }
 }

@@ -161,6 +161,10 @@ bool PosixTty::open() {
         refused = true;
         return false;
     }
+    // With both standard handles redirected the display would show nothing
+    // of the dialogue but its clear: the terminal is left alone, and a run in
+    // the background never stops for it.
+    if (standardHandle(0) == Handle::other && standardHandle(1) == Handle::other) return false;
     const int fd = aboveStandardHandles(::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC));
     if (fd >= 0) {
         if (take(fd, fd)) return true;

@@ -19,10 +19,11 @@ class PosixTty {
 public:
     /// Opens the terminal, remembers its modes and sets raw mode; false when
     /// there is none (under setsid or in CI with standard input or output
-    /// elsewhere): the display is then the shadow buffer alone and no key
-    /// ever comes. A terminal whose modes cannot be read or set, and one whose
-    /// TERM is "dumb", count as none, and the standard handles on them as
-    /// redirected: the run goes on with lines in the terminal's own mode.
+    /// elsewhere), or when standard input and output are both redirected (a
+    /// file, a pipe, a device that is no terminal): the display is then the
+    /// shadow buffer alone and no key ever comes. A terminal whose modes cannot be read or set, and
+    /// one whose TERM is "dumb", count as none, and the standard handles on them as redirected: the
+    /// run goes on with lines in the terminal's own mode.
     static bool open();
     /// Before anything is opened: what handles 0 and 1 are, a closed one
     /// told apart while nothing can have taken its place.
