@@ -63,7 +63,7 @@ PosixDisplay::Start PosixDisplay::openTerminal() {
         // ahead of the prompt survive (TCSANOW) and are not shown twice.
         PosixTty::enterRaw();
     }
-    start.utf8 = utf8Locale(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
+    start.utf8 = localeIsUtf8();
     return sized(start);
 }
 
@@ -104,6 +104,10 @@ bool PosixDisplay::utf8Locale(const char* lcAll, const char* lcCtype, const char
     for (const char* v : {lcAll, lcCtype, lang})
         if (v && *v) return containsUtf8(v);
     return false;
+}
+
+bool PosixDisplay::localeIsUtf8() {
+    return utf8Locale(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
 }
 
 uint8_t PosixDisplay::character(int row, int column) const {

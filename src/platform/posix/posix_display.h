@@ -72,6 +72,9 @@ public:
     static void displaySize(int terminalColumns, int terminalRows, uint8_t& columns, uint8_t& rows);
     /// UTF-8 by the first of LC_ALL, LC_CTYPE, LANG that is set and not empty.
     static bool utf8Locale(const char* lcAll, const char* lcCtype, const char* lang);
+    /// The same for the process's environment: the encoding of the terminal
+    /// and of the standard streams.
+    static bool localeIsUtf8();
 
     uint8_t columns() const { return screen_.columns(); }
     uint8_t rows() const { return screen_.rows(); }

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "platform/posix/posix_display.h"
 #include "platform/posix/posix_signals.h"
 #include "platform/posix/posix_tty.h"
 #include "platform/terminal/key_decoder.h"
@@ -46,7 +47,9 @@ int PosixKeyboard::escapeTimeout(const char* escDelay) {
 }
 
 PosixKeyboard::PosixKeyboard(terminal::TerminalReplies& replies)
-    : replies_(&replies), escapeTimeoutMs_(escapeTimeout(std::getenv("ESCDELAY"))) {}
+    : replies_(&replies),
+      escapeTimeoutMs_(escapeTimeout(std::getenv("ESCDELAY"))),
+      utf8_(PosixDisplay::localeIsUtf8()) {}
 
 int PosixKeyboard::fd() const {
     return fixedFd_ != -2 ? fixedFd_ : PosixTty::inputFd();
@@ -91,7 +94,7 @@ bool PosixKeyboard::decodeNext() {
                 continue;
             }
         }
-        const Decoded d = decodeKey(buffer_, count_, timedOut);
+        const Decoded d = decodeKey(buffer_, count_, timedOut, utf8_);
         if (d.status == DecodeStatus::incomplete) return false;
         std::memmove(buffer_, buffer_ + d.consumed, count_ - d.consumed);
         count_ -= d.consumed;

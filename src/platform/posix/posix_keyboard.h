@@ -27,8 +27,8 @@ public:
     /// first, and a reply that comes later is taken out.
     explicit PosixKeyboard(terminal::TerminalReplies& replies);
     // A given descriptor (tests, tools).
-    explicit PosixKeyboard(int fd, int escapeTimeoutMs = defaultEscapeTimeoutMs)
-        : fixedFd_(fd), escapeTimeoutMs_(escapeTimeoutMs) {}
+    explicit PosixKeyboard(int fd, int escapeTimeoutMs = defaultEscapeTimeoutMs, bool utf8 = true)
+        : fixedFd_(fd), escapeTimeoutMs_(escapeTimeoutMs), utf8_(utf8) {}
 
     int escapeTimeoutMs() const { return escapeTimeoutMs_; }
 
@@ -52,6 +52,7 @@ private:
     terminal::TerminalReplies* replies_ = nullptr;
     int fixedFd_ = -2;
     int escapeTimeoutMs_ = defaultEscapeTimeoutMs;
+    bool utf8_ = true;  // the locale's encoding: UTF-8, else a byte is a CP437 character
     uint8_t buffer_[64] = {};
     std::size_t count_ = 0;
     bool haveKey_ = false;

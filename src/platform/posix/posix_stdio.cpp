@@ -2,19 +2,34 @@
 
 #include <errno.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
+
+#include <cstring>
 
 #include "platform/posix/posix_display.h"
 #include "platform/posix/posix_signals.h"
 #include "platform/posix/posix_tty.h"
 #include "platform/posix/posix_write.h"
+#include "platform/terminal/cp437.h"
 
 namespace kestrin::posix {
 
 namespace {
 constinit uint8_t outputBuffer[4096];
 constinit volatile std::size_t outputCount = 0;
+
+bool regularFile(int fd) {
+    struct stat st {};
+    return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// The bytes after which the name input reads no further for now: a line end,
+// and the break byte.
+bool stopsReading(uint8_t b) {
+    return b == 13 || b == 10 || b == 3;
+}
 }  // namespace
 
 void PosixStdout::put(const uint8_t* bytes, std::size_t count) {
@@ -34,7 +49,87 @@ PosixStdio::PosixStdio(PosixDisplay& display, PosixKeyboard& keyboard)
     : display_(display),
       keyboard_(keyboard),
       outputAtTerminal_(PosixTty::standardHandleIsTerminal(1)),
-      inputAtTerminal_(PosixTty::standardHandleIsTerminal(0)) {}
+      inputAtTerminal_(PosixTty::standardHandleIsTerminal(0)),
+      utf8_(PosixDisplay::localeIsUtf8()) {}
+
+int PosixStdio::readRaw(uint8_t& byte) {
+    if (againCount_ > 0) {
+        byte = again_[0];
+        std::memmove(again_, again_ + 1, --againCount_);
+        return 1;
+    }
+    // Asked at the first read, which a run with the keyboard never makes.
+    if (inputIsFile_ < 0) inputIsFile_ = regularFile(0);
+    if (blockAt_ == blockCount_ && inputIsFile_ == 1) {
+        const int n = readBlock();
+        if (n <= 0) return n;
+    }
+    if (blockAt_ < blockCount_) {
+        byte = block_[blockAt_++];
+        return 1;
+    }
+    const ssize_t n = ::read(0, &byte, 1);
+    return n < 0 ? -1 : static_cast<int>(n);
+}
+
+int PosixStdio::readBlock() {
+    const ssize_t n = ::read(0, block_, sizeof block_);
+    if (n <= 0) return n < 0 ? -1 : 0;
+    std::size_t keep = 0;
+    while (keep < std::size_t(n) && !stopsReading(block_[keep])) ++keep;
+    if (keep < std::size_t(n)) ++keep;  // the stop itself is read
+    // Where the offset cannot go back, the bytes read are used all the same.
+    if (keep < std::size_t(n) &&
+        ::lseek(0, -static_cast<off_t>(std::size_t(n) - keep), SEEK_CUR) < 0)
+        keep = std::size_t(n);
+    blockAt_ = 0;
+    blockCount_ = keep;
+    return 1;
+}
+
+void PosixStdio::lookAgain(const uint8_t* bytes, std::size_t count) {
+    std::memmove(again_ + count, again_, againCount_);
+    std::memcpy(again_, bytes, count);
+    againCount_ += count;
+}
+
+// A byte that is no part of a valid character is the CP437 byte it is, so
+// that a file in code page 437 reads as it did; the bytes read ahead of it
+// are looked at again. The end of input, a break or an error ends a
+// character short, never the run here: the next read finds them again.
+bool PosixStdio::decodeUtf8(uint8_t& lead) {
+    uint8_t bytes[4] = {lead};
+    std::size_t count = 1;
+    for (;;) {
+        bool end = count == sizeof bytes;
+        if (!end) {
+            const auto c = terminal::utf8Character(bytes, count, false);
+            if (c.status == terminal::Utf8Character::incomplete) {
+                int n = -1;
+                do {
+                    n = breakRequested ? -1 : readRaw(bytes[count]);
+                } while (n < 0 && errno == EINTR && !breakRequested);
+                if (n == 1) {
+                    ++count;
+                    continue;
+                }
+                end = true;
+            }
+        }
+        const auto c = terminal::utf8Character(bytes, count, true);
+        if (c.status == terminal::Utf8Character::character) {
+            lead = c.byte;
+            lookAgain(bytes + c.consumed, count - c.consumed);
+            return true;
+        }
+        if (c.status == terminal::Utf8Character::noCp437) {
+            lookAgain(bytes + c.consumed, count - c.consumed);
+            return false;
+        }
+        lookAgain(bytes + 1, count - 1);
+        return true;
+    }
+}
 
 // A POSIX text file ends its lines with a line feed alone: deliver it as the
 // carriage return a DOS file would hold. A line feed right after a carriage
@@ -48,7 +143,7 @@ DosResult PosixStdio::readInputByte(uint8_t& byte) {
     display_.present();  // the screen is up to date before any wait for input
     for (;;) {
         uint8_t b = 0;
-        ssize_t n = breakRequested ? -1 : ::read(0, &b, 1);
+        int n = breakRequested ? -1 : readRaw(b);
         if (inputAtTerminal_) display_.forgetTerminal();  // the kernel echoed the line
         if (n <= 0 && breakRequested) {
             breakRequested = 0;
@@ -58,6 +153,7 @@ DosResult PosixStdio::readInputByte(uint8_t& byte) {
         }
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return DosResult::success(0);
+        if (utf8_ && b >= 0x80 && !decodeUtf8(b)) continue;
         bool afterCr = lastWasCarriageReturn_;
         lastWasCarriageReturn_ = b == 13;
         if (b == 10) {
@@ -79,7 +175,19 @@ DosResult PosixStdio::writeOutput(const void* bytes, uint16_t count) {
         display_.present();
         return DosResult::success(count);
     }
-    PosixStdout::put(static_cast<const uint8_t*>(bytes), count);
+    const auto* p = static_cast<const uint8_t*>(bytes);
+    if (!utf8_) {
+        PosixStdout::put(p, count);
+        return DosResult::success(count);
+    }
+    // The locale's encoding: a character from 128 as its glyph in UTF-8;
+    // the control bytes stay what they are.
+    for (uint16_t i = 0; i < count; ++i) {
+        char glyph[3];
+        const std::size_t n =
+            p[i] < 0x80 ? (glyph[0] = char(p[i]), 1) : terminal::cp437Utf8(p[i], glyph);
+        PosixStdout::put(reinterpret_cast<const uint8_t*>(glyph), n);
+    }
     return DosResult::success(count);
 }
 

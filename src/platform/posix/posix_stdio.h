@@ -36,11 +36,30 @@ public:
     uint8_t flushAndReadKey() override;
 
 private:
+    // The next byte of standard input as it is, from what was looked at
+    // ahead first: 1, 0 at its end, -1 for an error (errno).
+    int readRaw(uint8_t& byte);
+    // Standard input a regular file: a block read, and the file's offset put
+    // back to just after the byte at which a byte-by-byte reading would stop
+    // for now (a line end, or the break byte), so that whatever reads the
+    // file after the program finds it where it would have.
+    int readBlock();
+    // In a UTF-8 locale: the CP437 byte of the character that begins with
+    // lead; false for one that CP437 has not (dropped).
+    bool decodeUtf8(uint8_t& lead);
+    void lookAgain(const uint8_t* bytes, std::size_t count);
+
     PosixDisplay& display_;
     PosixKeyboard& keyboard_;
     bool outputAtTerminal_;
     bool inputAtTerminal_;
+    int inputIsFile_ = -1;  // standard input a regular file: 1, not: 0, not yet asked: -1
+    bool utf8_;             // the locale's encoding, of both streams
     bool lastWasCarriageReturn_ = false;
+    uint8_t again_[8] = {};  // bytes read and to be looked at again, in order
+    std::size_t againCount_ = 0;
+    uint8_t block_[512] = {};
+    std::size_t blockAt_ = 0, blockCount_ = 0;
 };
 
 }  // namespace kestrin::posix

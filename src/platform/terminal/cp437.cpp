@@ -80,4 +80,46 @@ char cp437Ascii(uint8_t b) {
     return b == 0 ? ' ' : '.';
 }
 
+Utf8Character utf8Character(const uint8_t* bytes, std::size_t count, bool end) {
+    Utf8Character c;
+    c.consumed = 1;
+    if (count == 0) return c;
+    const uint8_t lead = bytes[0];
+    std::size_t length = 0;
+    uint32_t cp = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        cp = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        cp = lead & 0x0F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        cp = lead & 0x07;
+    } else {
+        return c;
+    }
+    for (std::size_t i = 1; i < length; ++i) {
+        c.consumed = i;
+        if (i == count) {
+            if (!end) c.status = Utf8Character::incomplete;
+            return c;
+        }
+        if ((bytes[i] & 0xC0) != 0x80) return c;
+        cp = cp << 6 | (bytes[i] & 0x3F);
+    }
+    c.consumed = length;
+    constexpr uint32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (cp < least[length] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+        return c;  // overlong, beyond Unicode, a surrogate
+    const int b = cp437FromCodePoint(cp);
+    if (b < 128) {
+        c.status = Utf8Character::noCp437;
+        return c;
+    }
+    c.status = Utf8Character::character;
+    c.byte = static_cast<uint8_t>(b);
+    return c;
+}
+
 }  // namespace kestrin::terminal

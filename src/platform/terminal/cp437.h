@@ -18,4 +18,24 @@ std::size_t cp437Utf8(uint8_t b, char* out);
 /// plain ASCII stand-in.
 char cp437Ascii(uint8_t b);
 
+/// The first character of UTF-8 bytes that do not begin with ASCII, as code
+/// page 437 takes it.
+struct Utf8Character {
+    enum Status : uint8_t {
+        character,   // `byte` is its CP437 byte, 128 to 255
+        noCp437,     // a character that CP437 has not among 128 to 255
+        invalid,     // the first byte is no part of a valid UTF-8 character
+        incomplete,  // the bytes so far begin one: more are needed
+    };
+    Status status = invalid;
+    uint8_t byte = 0;
+    // Of a character or noCp437: its bytes. Invalid: the broken sequence so
+    // far, of which a decoder that keeps such bytes takes the first alone.
+    std::size_t consumed = 0;
+};
+/// end: no more bytes will follow, so a beginning is invalid. Only CP437's
+/// characters 128 to 255 count: its glyphs for the bytes below 32 and 127
+/// stand for control bytes, and a pasted heart must not arrive as Ctrl-C.
+Utf8Character utf8Character(const uint8_t* bytes, std::size_t count, bool end);
+
 }  // namespace kestrin::terminal

@@ -8,6 +8,7 @@
 //              BIOS word with the US scan code
 //   utf8     = a UTF-8 sequence of 2 to 4 bytes: its CP437 byte (128 to 255)
 //              with scan 0; dropped when CP437 has no such character there
+//              (outside a UTF-8 locale, each byte 80h..FFh: that CP437 byte)
 //   ESC      = ESC alone, when nothing follows within the Esc timeout: Esc
 //   ESC-seq  = CSI csi | SS3 ss3 | ESC CSI csi | ESC SS3 ss3   (the last two: Alt)
 //            | ESC letter | ESC digit | ESC - | ESC =          (Alt with it)
@@ -272,43 +273,26 @@ constexpr Decoded decodeEscape(const uint8_t* bytes, std::size_t count, bool tim
     return maybe(bios::altKey(next), 2);
 }
 
-constexpr Decoded decodeUtf8(const uint8_t* bytes, std::size_t count, bool timedOut) {
-    const uint8_t lead = bytes[0];
-    std::size_t length = 0;
-    uint32_t cp = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        cp = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        cp = lead & 0x0F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        cp = lead & 0x07;
-    } else {
-        return dropped(1);
+Decoded decodeUtf8(const uint8_t* bytes, std::size_t count, bool timedOut) {
+    const Utf8Character c = utf8Character(bytes, count, timedOut);
+    switch (c.status) {
+        case Utf8Character::character: return key(bios::keyWord(0, c.byte), c.consumed);
+        case Utf8Character::incomplete: return incomplete();
+        case Utf8Character::noCp437:
+        case Utf8Character::invalid: return dropped(c.consumed);
     }
-    for (std::size_t i = 1; i < length; ++i) {
-        if (i == count) return timedOut ? dropped(i) : incomplete();
-        if ((bytes[i] & 0xC0) != 0x80) return dropped(i);
-        cp = cp << 6 | (bytes[i] & 0x3F);
-    }
-    constexpr uint32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (cp < least[length]) return dropped(length);  // overlong
-    // Only the characters 128 to 255: the glyphs CP437 shows for the bytes
-    // below 32 and for 127 stand for control keys, and a pasted heart must
-    // not arrive as Ctrl-C.
-    const int b = cp437FromCodePoint(cp);
-    return b >= 128 ? key(bios::keyWord(0, static_cast<uint8_t>(b)), length) : dropped(length);
+    return dropped(c.consumed);
 }
 
 }  // namespace
 
-Decoded decodeKey(const uint8_t* bytes, std::size_t count, bool timedOut) {
+Decoded decodeKey(const uint8_t* bytes, std::size_t count, bool timedOut, bool utf8) {
     if (count == 0) return incomplete();
     const uint8_t b = bytes[0];
     if (b == esc) return decodeEscape(bytes, count, timedOut);
     if (b < 0x80) return key(plainByte(b), 1);
+    // Outside a UTF-8 locale a byte is its CP437 character.
+    if (!utf8) return key(bios::keyWord(0, b), 1);
     return decodeUtf8(bytes, count, timedOut);
 }
 

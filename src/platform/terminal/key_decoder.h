@@ -22,7 +22,8 @@ struct Decoded {
 
 /// Decodes the first key in bytes[0..count). timedOut says that no more bytes
 /// came within the Esc timeout, so a prefix must be resolved now: a lone Esc
-/// is the Esc key, a cut-off sequence is dropped.
-Decoded decodeKey(const uint8_t* bytes, std::size_t count, bool timedOut);
+/// is the Esc key, a cut-off sequence is dropped. utf8: the locale's
+/// encoding is UTF-8; otherwise each byte from 80h is its CP437 character.
+Decoded decodeKey(const uint8_t* bytes, std::size_t count, bool timedOut, bool utf8 = true);
 
 }  // namespace kestrin::terminal
