@@ -84,7 +84,7 @@ static void atPrompt(const char* program, const char* prefix, long* rss, long* u
     }
     *us = (nowNs() - start) / 1000;
     if (write(master, "Ace\r", 4) != 4) fail("typing", program);
-    for (;;) {  /* to the end: a read fails once the run has closed the terminal */
+    for (;;) { /* to the end: a read fails once the run has closed the terminal */
         struct pollfd p = {master, POLLIN, 0};
         if (poll(&p, 1, 5000) != 1 || read(master, chunk, sizeof chunk) <= 0) break;
     }
