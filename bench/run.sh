@@ -3,12 +3,13 @@
 # kestrin against the floor (a minimal dynamically linked C program doing the
 # same job), measured in the same run. Not part of the tests.
 #   bench/run.sh [runs]     (default 300)
+#   KESTRIN=/path/to/kestrin bench/run.sh   (another build, e.g. an older one)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-300}
 cmake --preset default >/dev/null
-cmake --build --preset default -j"$(nproc)" >/dev/null
-kestrin=$PWD/build/kestrin
+cmake --build --preset default -j"${KESTRIN_JOBS:-$(nproc)}" >/dev/null
+kestrin=${KESTRIN:-$PWD/build/kestrin}
 floor=$PWD/build/bench-floor
 cc -O2 -o "$floor" bench/floor.c
 
@@ -48,4 +49,4 @@ printf '%-22s %10s %10s %8s %s\n' "system calls" "$ks" "$fs" "$(ratio "$ks" "$fs
 printf '%-22s %10s %10s %8s %s\n' "peak RSS (kB)" "$kr" "$fr" "$(ratio "$kr" "$fr")" "kestrin <= 2048 kB"
 com=$(ls "$OLDPWD"/build/dos/KESTRIN.COM 2>/dev/null || true)
 [ -n "$com" ] && printf '%-22s %10s bytes (the build fails above %s)\n' "KESTRIN.COM" "$(stat -c %s "$com")" \
-  "$(sed -n 's/^set(KESTRIN_COM_SIZE_LIMIT \([0-9]*\))/\1/p' cmake/dos.cmake)"
+  "$(sed -n 's/^set(KESTRIN_COM_SIZE_LIMIT \([0-9]*\))/\1/p' "$OLDPWD"/cmake/dos.cmake)"

@@ -11,7 +11,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 command -v strace >/dev/null || { echo "needs strace (apt-get install strace)"; exit 1; }
 cmake --preset default >/dev/null
-cmake --build --preset default -j8 --target kestrin >/dev/null
+cmake --build --preset default -j"${KESTRIN_JOBS:-$(nproc)}" --target kestrin >/dev/null
 kestrin=${KESTRIN:-$PWD/build/kestrin}
 floor=$PWD/build/bench-floor
 direct=$PWD/build/bench-floor-direct
