@@ -412,7 +412,8 @@ void driveTerminal(int master, pid_t child, const Case& c, const fs::path& out, 
             }
         }
         for (std::size_t at; (at = seen.find("\x1b[c", answered)) != std::string::npos;) {
-            if (write(master, "\x1b[?62;22c", 10) < 0) break;
+            static constexpr char attributes[] = "\x1b[?62;22c";
+            if (write(master, attributes, sizeof attributes - 1) < 0) break;
             answered = at + 3;
         }
         // The prompt shows on the terminal, or in the file of standard
