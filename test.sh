@@ -22,10 +22,10 @@ if [ -z "${KESTRIN_TESTS_DETACHED:-}" ] && { : < /dev/tty; } 2>/dev/null; then
   exit "$status"
 fi
 
-# The install test needs man-db, file and dpkg-dev (CPack's dependency list)
-# and lintian.
+# The install test needs man-db, file and dpkg-dev (CPack's dependency list),
+# lintian, and git (its copy of the tree is a clone with one commit).
 packages=(cmake g++ g++-multilib libgtest-dev dosbox mtools dosfstools tmux python3 clang libclang-rt-14-dev
-  man-db file dpkg-dev lintian clang-format strace)
+  man-db file dpkg-dev lintian clang-format strace git)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

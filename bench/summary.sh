@@ -13,7 +13,9 @@
 #     the same libraries.
 # Not part of the tests. About a minute and a half, most of it the bytes.
 #   bench/summary.sh [runs]          (runs of each program for the medians; default 51)
-#   KESTRIN=path bench/summary.sh    another build of the native program
+#   KESTRIN=path bench/summary.sh    another build of the native program (the
+#                                    bytes table shows it as "before" beside
+#                                    this tree's build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-51}

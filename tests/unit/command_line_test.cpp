@@ -5,10 +5,18 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
 namespace kestrin::cli {
+
+// GoogleTest's name for an action in a failure message.
+void PrintTo(Action action, std::ostream* out) {
+    constexpr const char* names[] = {"Run", "Help", "Version", "UsageError"};
+    *out << names[static_cast<int>(action)];
+}
+
 namespace {
 
 struct Parsed {
