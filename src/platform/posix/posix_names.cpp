@@ -203,40 +203,64 @@ int PosixNames::findDirectory(const Directory& dir, const std::string& component
     return -1;
 }
 
+namespace {
+
+// A qualified name's folders and its last component: false for a drive other
+// than C: or a name without the root's separator.
+bool splitDosName(const std::string& s, std::vector<std::string>& folders, std::string& leaf) {
+    if (s.size() < 3 || (s[0] != 'C' && s[0] != 'c') || s[1] != ':' || !isSeparator(s[2]))
+        return false;
+    folders.assign(1, std::string());
+    for (std::size_t i = 3; i < s.size(); ++i) {
+        if (isSeparator(s[i]))
+            folders.emplace_back();
+        else
+            folders.back() += s[i];
+    }
+    leaf = folders.back();
+    folders.pop_back();
+    return true;
+}
+
+}  // namespace
+
 PosixNames::Resolved PosixNames::resolve(const char* dosName) {
     Resolved r;
-    const std::string s = dosName;
-    if (s.size() < 3 || (s[0] != 'C' && s[0] != 'c') || s[1] != ':' || !isSeparator(s[2])) {
+    std::vector<std::string> folders;
+    std::string leaf;
+    if (!splitDosName(dosName, folders, leaf)) {
         r.error = dosError::pathNotFound;  // no such drive
         return r;
     }
-    std::vector<std::string> components(1);
-    for (std::size_t i = 3; i < s.size(); ++i) {
-        if (isSeparator(s[i]))
-            components.emplace_back();
-        else
-            components.back() += s[i];
+    if (!walkFolders(folders, r)) return r;
+    if (leaf.empty()) {
+        r.error = dosError::pathNotFound;
+        return r;
     }
-    const std::string last = components.back();
-    components.pop_back();
+    findLeaf(leaf, r);
+    return r;
+}
 
+// From the root through each folder of the name, each resolved once per run:
+// true with r.directory the last one, else false with r's error set.
+bool PosixNames::walkFolders(const std::vector<std::string>& folders, Resolved& r) {
     std::string key;
     Directory dir{AT_FDCWD, "/", 0};
-    for (const std::string& c : components) {
+    for (const std::string& c : folders) {
         if (c.empty()) {
             r.error = dosError::pathNotFound;
-            return r;
+            return false;
         }
         key = keyJoin(key, dosUpper(c));
         if (auto it = directories_.find(key); it != directories_.end()) {
             dir = heldOrAsIs(it->second);
             if (dir.error == ENOENT || dir.error == ENOTDIR) {
                 r.error = dosError::pathNotFound;
-                return r;
+                return false;
             }
             if (dir.error) {
                 r.systemError = dir.error;
-                return r;
+                return false;
             }
             continue;
         }
@@ -244,23 +268,24 @@ PosixNames::Resolved PosixNames::resolve(const char* dosName) {
         const int e = findDirectory(dir, c, found);
         if (e == -1) {
             r.error = dosError::pathNotFound;
-            return r;
+            return false;
         }
         if (e != 0) {
             r.systemError = e;
-            return r;
+            return false;
         }
         dir = heldOrAsIs(found);
         directories_.emplace(key, dir);
     }
-    if (last.empty()) {
-        r.error = dosError::pathNotFound;
-        return r;
-    }
     r.directory = dir;
+    return true;
+}
 
-    // The name as given wins, then in lower case; only then a listing for an
-    // entry equal to it ignoring case, the first in byte order.
+// The entry in r.directory that the last component names. The name as given
+// wins, then in lower case; only then a listing for an entry equal to it
+// ignoring case, the first in byte order.
+void PosixNames::findLeaf(const std::string& last, Resolved& r) {
+    const Directory& dir = r.directory;
     struct stat st;
     auto found = [&](const std::string& name) {
         if (::fstatat(dir.at, within(dir, name).c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
@@ -271,24 +296,23 @@ PosixNames::Resolved PosixNames::resolve(const char* dosName) {
         return true;
     };
     const std::string lower = dosLower(last);
-    if (found(last) || (lower != last && found(lower))) return r;
+    if (found(last) || (lower != last && found(lower))) return;
     int error = 0;
     if (const std::vector<Entry>* entries = listing(dir, error)) {
         const std::string upper = dosUpper(last);
         for (const Entry& e : *entries)
-            if (dosUpper(e.name) == upper && found(e.name)) return r;
+            if (dosUpper(e.name) == upper && found(e.name)) return;
     } else if (error != EACCES) {
         // Not knowing what the directory holds is no reason to create in it.
         r.systemError = error == ENOENT || error == ENOTDIR ? 0 : error;
         if (!r.systemError) r.error = dosError::pathNotFound;
-        return r;
+        return;
     }
     // Not there, or in a directory that may be passed but not read, where the
     // two names tried above are all that can be known.
     r.leaf = last;
     r.exists = false;
     r.mode = 0;
-    return r;
 }
 
 // ---- the held folders -----------------------------------------------------------

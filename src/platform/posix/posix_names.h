@@ -109,6 +109,8 @@ private:
     static int readEntries(int at, const std::string& path, std::vector<Entry>& entries, bool own);
     int holdOpen(int at, const char* path);
     const std::vector<Entry>* listing(const Directory& dir, int& error);
+    bool walkFolders(const std::vector<std::string>& folders, Resolved& r);
+    void findLeaf(const std::string& last, Resolved& r);
     int findDirectory(const Directory& dir, const std::string& component, Directory& found);
     int openTyped(const std::string& typed);
     std::string childKey(const std::string& parentKey, const std::string& parentPath,
