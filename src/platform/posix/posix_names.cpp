@@ -101,7 +101,7 @@ int PosixNames::readEntries(int at, const std::string& path, std::vector<Entry>&
         own ? at
             : ::openat(at, path.empty() ? "." : path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return errno;
-    alignas(8) char buffer[32768];
+    alignas(8) char buffer[4096];  // read in a loop: a few entries a call are plenty
     int error = 0;
     for (;;) {
         const ssize_t n = ::getdents64(fd, buffer, sizeof buffer);
@@ -224,7 +224,7 @@ bool splitDosName(const std::string& s, std::vector<std::string>& folders, std::
 
 }  // namespace
 
-PosixNames::Resolved PosixNames::resolve(const char* dosName) {
+PosixNames::Resolved PosixNames::resolve(const char* dosName, bool probeLower) {
     Resolved r;
     std::vector<std::string> folders;
     std::string leaf;
@@ -237,7 +237,7 @@ PosixNames::Resolved PosixNames::resolve(const char* dosName) {
         r.error = dosError::pathNotFound;
         return r;
     }
-    findLeaf(leaf, r);
+    findLeaf(leaf, r, probeLower);
     return r;
 }
 
@@ -283,8 +283,9 @@ bool PosixNames::walkFolders(const std::vector<std::string>& folders, Resolved& 
 
 // The entry in r.directory that the last component names. The name as given
 // wins, then in lower case; only then a listing for an entry equal to it
-// ignoring case, the first in byte order.
-void PosixNames::findLeaf(const std::string& last, Resolved& r) {
+// ignoring case, the first in byte order. Without probeLower the lower-case
+// name is looked for in the listing, which a name not there needs anyway.
+void PosixNames::findLeaf(const std::string& last, Resolved& r, bool probeLower) {
     const Directory& dir = r.directory;
     struct stat st;
     auto found = [&](const std::string& name) {
@@ -295,10 +296,15 @@ void PosixNames::findLeaf(const std::string& last, Resolved& r) {
         r.mode = st.st_mode;
         return true;
     };
+    // A listing read earlier in the run may be older than the file.
+    if (listings_.count(listingKey(dir))) probeLower = true;
     const std::string lower = dosLower(last);
-    if (found(last) || (lower != last && found(lower))) return;
+    if (found(last) || (probeLower && lower != last && found(lower))) return;
     int error = 0;
     if (const std::vector<Entry>* entries = listing(dir, error)) {
+        if (!probeLower)  // the lower-case name still wins, read from the listing
+            for (const Entry& e : *entries)
+                if (e.name == lower && lower != last && found(e.name)) return;
         const std::string upper = dosUpper(last);
         for (const Entry& e : *entries)
             if (dosUpper(e.name) == upper && found(e.name)) return;
@@ -336,27 +342,23 @@ void PosixNames::holdWorkingDirectory() {
     cwdFormed_ = false;
     cwdPath_.clear();
     cwd_ = holdOpen(AT_FDCWD, ".");
-    if (cwd_ < 0) {
-        cwdError_ = errno;
-        return;
-    }
-    handles_.push_back(cwd_);
-    std::string path(256, '\0');
-    while (!::getcwd(path.data(), path.size())) {
-        if (errno != ERANGE) {
-            cwdError_ = errno;
-            return;
-        }
-        path.resize(path.size() * 2);
-    }
-    cwdError_ = 0;
-    cwdPath_ = path.c_str();
+    cwdError_ = cwd_ < 0 ? errno : 0;
+    if (cwd_ >= 0) handles_.push_back(cwd_);
 }
 
+// The path is read when the form is first asked for, not at start: a run
+// that ends before it never needs it, and a working directory moved since is
+// named where it now is.
 int PosixNames::workingForm(std::string& form) {
     if (!cwdTried_) holdWorkingDirectory();
     if (cwdError_) return cwdError_;
     if (!cwdFormed_) {
+        std::string path(256, '\0');
+        while (!::getcwd(path.data(), path.size())) {
+            if (errno != ERANGE) return errno;  // asked again, tried again
+            path.resize(path.size() * 2);
+        }
+        cwdPath_ = path.c_str();
         if (!dosForm(cwdPath_, 63, cwdForm_)) cwdForm_.clear();  // 63 always holds one alias
         held_[cwdPath_] = cwd_;
         cwdFormed_ = true;
