@@ -914,6 +914,26 @@ TEST(PosixFiles, ACreateNeverEmptiesAFileThatIsThereByThen) {
     EXPECT_FALSE(fs::exists(b.root / "CONFIG.QDR"));
 }
 
+// The open that follows a create is the file the create made: a name put in
+// its place between the two (a link, another file) takes nothing.
+TEST(PosixFiles, TheOpenAfterACreateIsTheFileItMade) {
+    PosixBench b;
+    writeWholeFile(b.root / "victim", "VICTIM");
+    const std::string name = "C:\\" + b.workingForm() + "\\DOOR.SYS";
+    const DosResult made = b.files.createFile(name.c_str(), 0);
+    ASSERT_TRUE(made.ok());
+    ASSERT_TRUE(b.files.closeHandle(made.value).ok());
+    fs::rename(b.root / "DOOR.SYS", b.root / "made");
+    fs::create_symlink("victim", b.root / "DOOR.SYS");
+    const DosResult opened = b.files.openHandle(name.c_str(), 1);
+    ASSERT_TRUE(opened.ok());
+    EXPECT_TRUE(b.files.writeHandle(opened.value, nullptr, 0).ok());
+    EXPECT_TRUE(b.files.writeHandle(opened.value, "new", 3).ok());
+    EXPECT_TRUE(b.files.closeHandle(opened.value).ok());
+    EXPECT_EQ(readWholeFile(b.root / "made"), "new");
+    EXPECT_EQ(readWholeFile(b.root / "victim"), "VICTIM");
+}
+
 TEST(PosixFiles, ACutThatFailsOnARegularFileIsAFailure) {
     // Keeping the old end would leave old bytes after the new ones. A move of
     // the position that fails may fail the run, or not be needed at all.
