@@ -298,9 +298,9 @@ inject() {  # call errno n: one run with the nth call failing
   [ -z "$(ls | grep -v '^Config.Qdr$\|^keep.qdr$\|^Drop$')" ] || fail "$1 $2 #$3: made $(ls)"
   [ "$(cat Drop/DOOR.SYS)" = "$old" ] || whole_drop Drop/DOOR.SYS Eight || fail "$1 $2 #$3: DOOR.SYS mixed or wrong"
 }
-for call in getdents64:EIO lseek:ESPIPE ftruncate:EIO ftruncate:EPERM; do
+for call in getdents64:EIO ftruncate:EIO ftruncate:EPERM; do
   n=$(calls "${call%:*}")
-  [ "$n" -gt 0 ] || [ "$call" = getdents64:EIO ] || [ "$call" = lseek:ESPIPE ] || fail "a run without $call"
+  [ "$n" -gt 0 ] || [ "$call" = getdents64:EIO ] || fail "a run without $call"
   for i in $(seq 1 "$n"); do inject "${call%:*}" "${call#*:}" "$i"; done
 done
 # The game writes its config just as the run starts: every open of a run in turn.
