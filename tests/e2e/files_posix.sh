@@ -208,13 +208,16 @@ fi
 
 # 10. Runs at the same time on one drop file: 40 runs wait at the prompt,
 #     then all get names of different lengths at once. Each run succeeds and
-#     the file is one run's 52 lines, whole, every round.
+#     the file is one run's 52 lines, whole, every round, whether it was there
+#     before or not.
 cd "$work" && mkdir -p ten/out && cd ten
 config_with Ten > config.qdr
 python3 - "$kestrin" <<'PY' || fail "runs at the same time"
 import os, subprocess, sys, time
 kestrin, runs = sys.argv[1], 40
 for round in range(20):
+    if round % 2 == 0 and os.path.exists("out/DOOR.SYS"):
+        os.remove("out/DOOR.SYS")  # every other round, the runs also race to create it
     procs, writers = [], []
     for i in range(runs):
         r, w = os.pipe()
