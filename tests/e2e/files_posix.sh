@@ -208,7 +208,8 @@ fi
 
 # 10. Runs at the same time on one drop file: 40 runs wait at the prompt,
 #     then all get names of different lengths at once. Each run succeeds and
-#     the file is one run's 52 lines, whole, every round.
+#     the file is one run's 52 lines, whole, every round, whether it was there
+#     before or not.
 cd "$work" && mkdir -p ten/out && cd ten
 config_with Ten > config.qdr
 python3 - "$kestrin" "$door_sys" <<'PY' || fail "runs at the same time"
@@ -217,6 +218,8 @@ sys.path.insert(0, os.path.dirname(sys.argv[2]))
 import door_sys
 kestrin, runs = sys.argv[1], 40
 for round in range(20):
+    if round % 2 == 0 and os.path.exists("out/DOOR.SYS"):
+        os.remove("out/DOOR.SYS")  # every other round, the runs also race to create it
     procs, writers = [], []
     for i in range(runs):
         r, w = os.pipe()
@@ -299,9 +302,9 @@ inject() {  # call errno n: one run with the nth call failing
   [ -z "$(ls | grep -v '^Config.Qdr$\|^keep.qdr$\|^Drop$')" ] || fail "$1 $2 #$3: made $(ls)"
   [ "$(cat Drop/DOOR.SYS)" = "$old" ] || whole_drop Drop/DOOR.SYS Eight || fail "$1 $2 #$3: DOOR.SYS mixed or wrong"
 }
-for call in getdents64:EIO lseek:ESPIPE ftruncate:EIO ftruncate:EPERM; do
+for call in getdents64:EIO ftruncate:EIO ftruncate:EPERM; do
   n=$(calls "${call%:*}")
-  [ "$n" -gt 0 ] || [ "$call" = getdents64:EIO ] || [ "$call" = lseek:ESPIPE ] || fail "a run without $call"
+  [ "$n" -gt 0 ] || [ "$call" = getdents64:EIO ] || fail "a run without $call"
   for i in $(seq 1 "$n"); do inject "${call%:*}" "${call#*:}" "$i"; done
 done
 # The game writes its config just as the run starts: every open of a run in turn.

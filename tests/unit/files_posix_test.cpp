@@ -4,10 +4,12 @@
 // mounted when the test runs as root).
 
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -16,8 +18,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -28,6 +34,7 @@
 #include "main/sim_main.h"
 #include "platform/posix/posix_files.h"
 #include "platform/posix/posix_tail.h"
+#include "platform/posix/posix_write.h"
 #include "services/files/file_channels.h"
 #include "services/files/qualify.h"
 #include "services/run.h"
@@ -126,6 +133,9 @@ TEST(PosixFiles, FoldersAreFoundByTheirDosForm) {
         // Both give TMP.ABC: the first in byte order, unless one is TMP.ABC itself.
         {{"tmp.AbCxYz", "tmp.AbCdEf"}, "tmp.abc\\", "tmp.AbCdEf/DOOR.SYS"},
         {{"tmp.AbCxYz", "tmp.AbCdEf", "Tmp.Abc"}, "tmp.abcdef\\", "Tmp.Abc/DOOR.SYS"},
+        // Equal ignoring case wins over a name the rules shorten to it, though
+        // that one comes first in byte order.
+        {{"TMP.ABCdef", "Tmp.Abc"}, "tmp.abc\\", "Tmp.Abc/DOOR.SYS"},
         {{"Game Files"}, "game files\\", "Game Files/DOOR.SYS"},
         {{"a/Deep Folder/More"}, "A\\DEEP FOL.DER\\more\\", "a/Deep Folder/More/DOOR.SYS"},
     };
@@ -469,6 +479,171 @@ TEST(PosixFiles, ReadOnlyIsTheOwnerWriteBitAlsoForRoot) {
     EXPECT_EQ(readWholeFile(b.root / "DOOR.SYS"), "old drop file");
 }
 
+// ---- as an ordinary user --------------------------------------------------------
+
+constexpr uid_t nobody = 65534;
+
+// Runs body in a child as an ordinary user: switched to nobody when the suite
+// runs as root (which passes every permission check), else as the user who
+// runs it. The body's failures come back as lines of text; a child that
+// could not switch says so in `skipped`.
+std::string asOrdinaryUser(const std::function<std::string()>& body, std::string& skipped) {
+    int out[2];
+    if (::pipe(out) != 0) return "pipe failed";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(out[0]);
+        std::string said;
+        if (::geteuid() == 0 &&
+            (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0))
+            said = std::string("\x01") + "cannot switch to user nobody: " + std::strerror(errno);
+        else if (::chdir("/tmp") != 0)
+            said = "chdir /tmp failed";
+        else
+            said = body();
+        posix::writeAll(out[1], said.data(), said.size());
+        ::_exit(0);
+    }
+    ::close(out[1]);
+    std::string said;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;)
+        said.append(buffer, static_cast<std::size_t>(n));
+    ::close(out[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "the child did not end normally";
+    if (!said.empty() && said[0] == '\x01') {
+        skipped = said.substr(1);
+        return "";
+    }
+    return said;
+}
+
+std::string octal(mode_t m) {
+    char s[8];
+    std::snprintf(s, sizeof s, "%04o", static_cast<unsigned>(m));
+    return s;
+}
+
+mode_t permissionsOf(const fs::path& p) {
+    struct stat st {};
+    ::stat(p.c_str(), &st);
+    return st.st_mode & 07777;
+}
+
+// New files may be read by a game run under another account, as far as the
+// umask lets them: 0666 less the umask. A drop folder (or working directory)
+// that may be written and searched but not read is used as a place.
+TEST(PosixFiles, AsAnOrdinaryUserNewFilesAndAFolderThatCannotBeRead) {
+    std::string skipped;
+    const std::string failures = asOrdinaryUser(
+        [] {
+            std::string failed;
+            auto check = [&](bool ok, const std::string& what) {
+                if (!ok) failed += what + "\n";
+            };
+            for (const mode_t mask : {022, 002, 077}) {
+                ::umask(mask);
+                PosixBench b;
+                std::string rec;
+                check(b.readConfig(rec) == 0 && b.writeDrop("") == 0, "a run in a plain folder");
+                for (const char* made : {"CONFIG.QDR", "DOOR.SYS"})
+                    check(permissionsOf(b.root / made) == (0666 & ~mask),
+                          std::string(made) + " with umask " + octal(mask) + ": mode " +
+                              octal(permissionsOf(b.root / made)));
+            }
+            ::umask(022);
+            PosixBench b;
+            fs::create_directory(b.root / "drop");
+            ::chmod((b.root / "drop").c_str(), 0333);
+            bool fits = false;
+            const std::string prefix = prefixOf(b.names, {"drop/"}, fits);
+            check(fits && b.writeDrop(prefix, "new") == 0, "a new drop file in a 0333 folder");
+            check(b.writeDrop(prefix, "again") == 0, "the drop file again in a 0333 folder");
+            check(b.writeDrop("drop\\", "by DOS name") == 0, "the 0333 folder by its DOS name");
+            check(readWholeFile(b.root / "drop" / "DOOR.SYS") == "by DOS name\r\n",
+                  "what the 0333 folder holds");
+            b.cd(b.root / "drop");
+            std::string rec;
+            check(b.readConfig(rec) == 0 && fs::exists(b.root / "drop" / "CONFIG.QDR"),
+                  "config.qdr in a 0333 working directory");
+            b.cd(b.root);
+            ::chmod((b.root / "drop").c_str(), 0755);
+            return failed;
+        },
+        skipped);
+    if (!skipped.empty()) GTEST_SKIP() << skipped;
+    EXPECT_EQ(failures, "");
+}
+
+// Another user keeps turning DOOR.SYS into a link to a file of ours and back
+// (or the folder on the way of our own link into a link), while runs write:
+// the look-up may see a file, the open a link, and the open must not follow
+// it. The victim never changes. Needs a second user, so root.
+TEST(PosixFiles, ALinkSwappedInBetweenIsNeverFollowed) {
+    if (::geteuid() != 0) GTEST_SKIP() << "another user's links need root";
+    enum class Swap { DropFile, FolderOnTheWay };
+    for (const Swap swap : {Swap::DropFile, Swap::FolderOnTheWay}) {
+        PosixBench b;
+        fs::create_directory(b.root / "victim");
+        writeWholeFile(b.root / "victim" / "file", "VICTIM");
+        // The racer's own folder, neither sticky nor open to all, so that the
+        // kernel's own link rules do not stand in for the program's.
+        const fs::path out = b.root / "out";
+        fs::create_directories(out / "game");
+        writeWholeFile(out / "game" / "file", "");
+        if (swap == Swap::FolderOnTheWay) fs::create_symlink("game/file", out / "DOOR.SYS");
+        for (const fs::path& p : {out, out / "game", out / "game" / "file"})
+            ASSERT_EQ(::lchown(p.c_str(), nobody, nobody), 0);
+        ::chmod(b.root.c_str(), 0711);  // the racer passes through
+        ::chmod((out / "game" / "file").c_str(), 0666);
+        std::atomic<bool>* stop = static_cast<std::atomic<bool>*>(
+            ::mmap(nullptr, sizeof(std::atomic<bool>), PROT_READ | PROT_WRITE,
+                   MAP_SHARED | MAP_ANONYMOUS, -1, 0));
+        new (stop) std::atomic<bool>(false);
+        const pid_t racer = ::fork();
+        if (racer == 0) {
+            if (::setgid(nobody) != 0 || ::setuid(nobody) != 0) ::_exit(1);
+            const std::string dir = out.string();
+            const std::string place = swap == Swap::DropFile ? dir + "/DOOR.SYS" : dir + "/game";
+            const std::string asLink = dir + "/.link", asFile = dir + "/.file";
+            const std::string to = swap == Swap::DropFile ? (b.root / "victim" / "file").string()
+                                                          : (b.root / "victim").string();
+            const std::string away = dir + "/.away";  // the folder, while the link stands in
+            while (!stop->load()) {
+                ::symlink(to.c_str(), asLink.c_str());
+                if (swap == Swap::DropFile) {
+                    ::rename(asLink.c_str(), place.c_str());
+                    const int fd = ::open(asFile.c_str(), O_CREAT | O_WRONLY, 0666);
+                    if (fd >= 0) ::close(fd);
+                    ::rename(asFile.c_str(), place.c_str());
+                } else {
+                    ::rename(place.c_str(), away.c_str());
+                    ::rename(asLink.c_str(), place.c_str());
+                    ::unlink(place.c_str());
+                    ::rename(away.c_str(), place.c_str());
+                }
+            }
+            ::_exit(0);
+        }
+        int written = 0;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+        for (int i = 0; i < 3000 && std::chrono::steady_clock::now() < until; ++i) {
+            if (b.writeDrop("out\\", "new") == 0) ++written;
+            if (readWholeFile(b.root / "victim" / "file") != "VICTIM") break;
+        }
+        stop->store(true);
+        int status = 0;
+        ::waitpid(racer, &status, 0);
+        ::munmap(stop, sizeof(std::atomic<bool>));
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the racer could not switch";
+        EXPECT_EQ(readWholeFile(b.root / "victim" / "file"), "VICTIM")
+            << (swap == Swap::DropFile ? "DOOR.SYS swapped" : "the folder swapped");
+        EXPECT_GT(written, 0) << "no run ever wrote: the race proved nothing";
+    }
+}
+
 // ---- errno conditions ---------------------------------------------------------
 
 TEST(PosixFiles, TheHandleLimit) {
@@ -595,6 +770,13 @@ TEST(PosixFiles, AFailedResolutionOfTheCommandLineIsNeverTheNameAsTyped) {
     }
 }
 
+// Gives a file or a link to a user other than the one who runs the tests
+// (nobody); only root may.
+bool toAnotherUser(const fs::path& p, bool link) {
+    if (::geteuid() == nobody) return false;
+    return (link ? ::lchown(p.c_str(), nobody, nobody) : ::chown(p.c_str(), nobody, nobody)) == 0;
+}
+
 // A link at the drop file's place, in any case, is followed only when the
 // user who runs the program owns it (each link of a chain); another's link
 // fails the open as access denied and its target stays as it was.
@@ -616,7 +798,7 @@ TEST(PosixFiles, ALinkAtTheDropFileIsFollowedOnlyWhenItIsOurOwn) {
         fs::create_symlink(c.foreignHop ? "../hop" : "../victim", link);
         if (c.foreignHop) fs::create_symlink("victim", hop);
         const fs::path& foreign = c.foreignHop ? hop : link;
-        if ((!c.ours || c.foreignHop) && ::lchown(foreign.c_str(), 65534, 65534) != 0)
+        if ((!c.ours || c.foreignHop) && !toAnotherUser(foreign, true))
             GTEST_SKIP() << "giving a link to another user needs root";
         const FailureCode got = b.writeDrop("out\\", "new");
         const bool followed = c.ours && !c.foreignHop;
@@ -634,7 +816,6 @@ TEST(PosixFiles, ALinkAtTheDropFileIsFollowedOnlyWhenItIsOurOwn) {
 // absolute), a link in a chain; at most 40 links. A file with two names that
 // belongs to another user is not written either.
 TEST(PosixFiles, EveryLinkOnTheWayIsOurOwnOrRoots) {
-    constexpr uid_t nobody = 65534;
     struct Link {
         std::string at;  // below the bench's folder
         std::string to;  // "@" stands for the bench's folder (an absolute target)
@@ -667,6 +848,7 @@ TEST(PosixFiles, EveryLinkOnTheWayIsOurOwnOrRoots) {
          {{"out/DOOR.SYS", "../hop", false}, {"hop", "victim/file", true}},
          failure::pathFileAccessError},
     };
+    int skipped = 0;  // cases that need another user (root)
     for (const auto& c : cases) {
         PosixBench b;
         for (const char* d : {"out", "victim", "a"}) fs::create_directory(b.root / d);
@@ -676,9 +858,12 @@ TEST(PosixFiles, EveryLinkOnTheWayIsOurOwnOrRoots) {
             std::string to = l.to;
             if (to[0] == '@') to = b.root.string() + to.substr(1);
             fs::create_symlink(to, b.root / l.at);
-            if (l.foreign && ::lchown((b.root / l.at).c_str(), nobody, nobody) != 0) skip = true;
+            if (l.foreign && !toAnotherUser(b.root / l.at, true)) skip = true;
         }
-        if (skip) GTEST_SKIP() << "giving a link to another user needs root";
+        if (skip) {
+            ++skipped;
+            continue;
+        }
         EXPECT_EQ(b.writeDrop("out\\", "new"), c.expected) << c.what;
         EXPECT_EQ(readWholeFile(b.root / "victim" / "file"), c.expected ? "VICTIM" : "new\r\n")
             << c.what;
@@ -703,13 +888,16 @@ TEST(PosixFiles, EveryLinkOnTheWayIsOurOwnOrRoots) {
         fs::create_directory(b.root / "out");
         writeWholeFile(b.root / "victim", "VICTIM");
         fs::create_hard_link(b.root / "victim", b.root / "out" / "DOOR.SYS");
-        if (foreign && ::chown((b.root / "victim").c_str(), nobody, nobody) != 0)
-            GTEST_SKIP() << "giving a file to another user needs root";
+        if (foreign && !toAnotherUser(b.root / "victim", false)) {
+            ++skipped;
+            continue;
+        }
         EXPECT_EQ(b.writeDrop("out\\", "new"), foreign ? failure::pathFileAccessError : 0)
             << "hard link, foreign " << foreign;
         EXPECT_EQ(readWholeFile(b.root / "victim"), foreign ? "VICTIM" : "new\r\n")
             << "hard link, foreign " << foreign;
     }
+    if (skipped) GTEST_SKIP() << skipped << " cases skipped: another user's files need root";
 }
 
 TEST(PosixFiles, ACreateNeverEmptiesAFileThatIsThereByThen) {
@@ -724,6 +912,26 @@ TEST(PosixFiles, ACreateNeverEmptiesAFileThatIsThereByThen) {
     EXPECT_TRUE(b.files.closeHandle(made.value).ok());
     EXPECT_EQ(readWholeFile(b.root / "config.qdr"), config);
     EXPECT_FALSE(fs::exists(b.root / "CONFIG.QDR"));
+}
+
+// The open that follows a create is the file the create made: a name put in
+// its place between the two (a link, another file) takes nothing.
+TEST(PosixFiles, TheOpenAfterACreateIsTheFileItMade) {
+    PosixBench b;
+    writeWholeFile(b.root / "victim", "VICTIM");
+    const std::string name = "C:\\" + b.workingForm() + "\\DOOR.SYS";
+    const DosResult made = b.files.createFile(name.c_str(), 0);
+    ASSERT_TRUE(made.ok());
+    ASSERT_TRUE(b.files.closeHandle(made.value).ok());
+    fs::rename(b.root / "DOOR.SYS", b.root / "made");
+    fs::create_symlink("victim", b.root / "DOOR.SYS");
+    const DosResult opened = b.files.openHandle(name.c_str(), 1);
+    ASSERT_TRUE(opened.ok());
+    EXPECT_TRUE(b.files.writeHandle(opened.value, nullptr, 0).ok());
+    EXPECT_TRUE(b.files.writeHandle(opened.value, "new", 3).ok());
+    EXPECT_TRUE(b.files.closeHandle(opened.value).ok());
+    EXPECT_EQ(readWholeFile(b.root / "made"), "new");
+    EXPECT_EQ(readWholeFile(b.root / "victim"), "VICTIM");
 }
 
 TEST(PosixFiles, ACutThatFailsOnARegularFileIsAFailure) {

@@ -250,10 +250,10 @@ int followTrustedLinks(int at, const std::string& name, int& end, std::string& l
     return error;
 }
 
-// A file with more than one name may be written only when it is the user's
-// own: where the kernel lets anyone link any file (fs.protected_hardlinks
-// off), another user's file could be given the drop file's name. Closes a
-// refused handle.
+// A file with more than one name may be opened for writing only (the drop
+// file's open) when it is the user's own: where the kernel lets anyone link
+// any file (fs.protected_hardlinks off), another user's file could be given
+// the drop file's name. Closes a refused handle.
 bool ownNames(int fd) {
     struct stat st;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink <= 1 ||
@@ -346,7 +346,13 @@ bool PosixFiles::onReadOnlyMedium(uint16_t handle) const {
 DosResult PosixFiles::openHandle(const char* name, uint8_t access) {
     if (access > 2) return failed(err::invalidAccessCode);
     recalledName_.clear();
-    const PosixNames::Resolved r = names_.resolve(name);
+    if (created_.handle >= 0 && created_.stage == Created::Stage::Closed && created_.name == name) {
+        created_.stage = Created::Stage::Reopened;  // the handle the create made
+        return DosResult::success(static_cast<uint16_t>(created_.handle));
+    }
+    dropCreated();
+    // The drop file (write only) is DOS's upper-case name, or not there yet.
+    const PosixNames::Resolved r = names_.resolve(name, access != 1);
     if (r.error) return failed(r.error);
     if (r.systemError) return failedFromErrno(OpenCall, r.systemError);
     if (!r.exists) {
@@ -398,7 +404,7 @@ DosResult PosixFiles::openFound(int at, const std::string& path, mode_t mode, bo
         readOnlyMedium = fd >= 0;
     }
     if (fd < 0) return failedFromErrno(OpenCall, errno);
-    if (access != 0 && !ownNames(fd)) return failedFromErrno(OpenCall, EACCES);
+    if (access == 1 && !ownNames(fd)) return failedFromErrno(OpenCall, EACCES);
     const DosResult handle = handleOf(fd);
     if (handle.ok() && readOnlyMedium) readOnlyMedium_.push_back(handle.value);
     if (handle.ok()) atStart(handle.value, true);
@@ -406,6 +412,7 @@ DosResult PosixFiles::openFound(int at, const std::string& path, mode_t mode, bo
 }
 
 DosResult PosixFiles::createFile(const char* name, uint16_t attributes) {
+    dropCreated();
     const PosixNames::Resolved r = recalledName_ == name ? recalled_ : names_.resolve(name);
     recalledName_.clear();
     if (r.error) return failed(r.error);
@@ -420,7 +427,16 @@ DosResult PosixFiles::createFile(const char* name, uint16_t attributes) {
                       O_CREAT | O_EXCL | O_RDWR | O_NOCTTY | O_CLOEXEC, permissions);
     if (fd >= 0) {
         names_.created(r);
-        return handleOf(fd);
+        const DosResult handle = handleOf(fd);
+        if (!handle.ok()) return handle;
+        // The file service closes a new file and opens it again: this handle
+        // is kept for that open, so that no other file can take the name in
+        // between. Locked at once, before another run can have written it,
+        // it needs neither the lock nor the cut later.
+        created_ =
+            Created{handle.value, Created::Stage::Made, name, lockTaken(handle.value, false)};
+        atStart(handle.value, true);
+        return handle;
     }
     if (errno != EEXIST) return failedFromErrno(CreateCall, errno);
     // There after all (another program made it meanwhile): opened as it is.
@@ -429,7 +445,20 @@ DosResult PosixFiles::createFile(const char* name, uint16_t attributes) {
     return handleOf(fd);
 }
 
+void PosixFiles::dropCreated() {
+    if (created_.handle >= 0 && created_.stage == Created::Stage::Closed) {
+        atStart(static_cast<uint16_t>(created_.handle), false);
+        ::close(created_.handle);
+    }
+    created_ = Created{};
+}
+
 DosResult PosixFiles::closeHandle(uint16_t handle) {
+    if (handle == created_.handle && created_.stage == Created::Stage::Made) {
+        created_.stage = Created::Stage::Closed;  // kept for the open that follows
+        return DosResult::success(0);
+    }
+    if (handle == created_.handle) created_ = Created{};
     readOnlyMedium_.erase(std::remove(readOnlyMedium_.begin(), readOnlyMedium_.end(), handle),
                           readOnlyMedium_.end());
     atStart(handle, false);
@@ -465,7 +494,10 @@ DosResult PosixFiles::readHandle(uint16_t handle, void* buffer, uint16_t count) 
 DosResult PosixFiles::writeHandle(uint16_t handle, const void* buffer, uint16_t count) {
     if (onReadOnlyMedium(handle)) return writeProtected();
     if (count == 0) {
-        // A write of nothing sets the end of the file at the position.
+        // A write of nothing sets the end of the file at the position. A file
+        // this run made, locked since, is empty there.
+        if (handle == created_.handle && created_.locked && isAtStart(handle))
+            return DosResult::success(0);
         lockWhole(handle);
         const off_t at = isAtStart(handle) ? 0 : ::lseek(handle, 0, SEEK_CUR);
         if (at >= 0 && ::ftruncate(handle, at) == 0) return DosResult::success(0);

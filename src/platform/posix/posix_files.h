@@ -68,6 +68,18 @@ private:
     std::vector<uint16_t> atStart_;  // handles whose position is 0: a cut there needs no lseek
     std::string recalledName_;       // an open that found no such file: the create may take
     PosixNames::Resolved recalled_;  // its resolution
+
+    // The handle of the file last created, kept open across the close that
+    // the file service makes before it opens the new file again.
+    struct Created {
+        enum class Stage { Made, Closed, Reopened };
+        int handle = -1;
+        Stage stage = Stage::Made;
+        std::string name;
+        bool locked = false;  // locked from its creation: no one else has written it
+    };
+    Created created_;
+    void dropCreated();
 };
 
 }  // namespace kestrin::posix

@@ -101,7 +101,7 @@ int PosixNames::readEntries(int at, const std::string& path, std::vector<Entry>&
         own ? at
             : ::openat(at, path.empty() ? "." : path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return errno;
-    alignas(8) char buffer[32768];
+    alignas(8) char buffer[4096];  // read in a loop: a few entries a call are plenty
     int error = 0;
     for (;;) {
         const ssize_t n = ::getdents64(fd, buffer, sizeof buffer);
@@ -203,40 +203,64 @@ int PosixNames::findDirectory(const Directory& dir, const std::string& component
     return -1;
 }
 
-PosixNames::Resolved PosixNames::resolve(const char* dosName) {
+namespace {
+
+// A qualified name's folders and its last component: false for a drive other
+// than C: or a name without the root's separator.
+bool splitDosName(const std::string& s, std::vector<std::string>& folders, std::string& leaf) {
+    if (s.size() < 3 || (s[0] != 'C' && s[0] != 'c') || s[1] != ':' || !isSeparator(s[2]))
+        return false;
+    folders.assign(1, std::string());
+    for (std::size_t i = 3; i < s.size(); ++i) {
+        if (isSeparator(s[i]))
+            folders.emplace_back();
+        else
+            folders.back() += s[i];
+    }
+    leaf = folders.back();
+    folders.pop_back();
+    return true;
+}
+
+}  // namespace
+
+PosixNames::Resolved PosixNames::resolve(const char* dosName, bool probeLower) {
     Resolved r;
-    const std::string s = dosName;
-    if (s.size() < 3 || (s[0] != 'C' && s[0] != 'c') || s[1] != ':' || !isSeparator(s[2])) {
+    std::vector<std::string> folders;
+    std::string leaf;
+    if (!splitDosName(dosName, folders, leaf)) {
         r.error = dosError::pathNotFound;  // no such drive
         return r;
     }
-    std::vector<std::string> components(1);
-    for (std::size_t i = 3; i < s.size(); ++i) {
-        if (isSeparator(s[i]))
-            components.emplace_back();
-        else
-            components.back() += s[i];
+    if (!walkFolders(folders, r)) return r;
+    if (leaf.empty()) {
+        r.error = dosError::pathNotFound;
+        return r;
     }
-    const std::string last = components.back();
-    components.pop_back();
+    findLeaf(leaf, r, probeLower);
+    return r;
+}
 
+// From the root through each folder of the name, each resolved once per run:
+// true with r.directory the last one, else false with r's error set.
+bool PosixNames::walkFolders(const std::vector<std::string>& folders, Resolved& r) {
     std::string key;
     Directory dir{AT_FDCWD, "/", 0};
-    for (const std::string& c : components) {
+    for (const std::string& c : folders) {
         if (c.empty()) {
             r.error = dosError::pathNotFound;
-            return r;
+            return false;
         }
         key = keyJoin(key, dosUpper(c));
         if (auto it = directories_.find(key); it != directories_.end()) {
             dir = heldOrAsIs(it->second);
             if (dir.error == ENOENT || dir.error == ENOTDIR) {
                 r.error = dosError::pathNotFound;
-                return r;
+                return false;
             }
             if (dir.error) {
                 r.systemError = dir.error;
-                return r;
+                return false;
             }
             continue;
         }
@@ -244,23 +268,25 @@ PosixNames::Resolved PosixNames::resolve(const char* dosName) {
         const int e = findDirectory(dir, c, found);
         if (e == -1) {
             r.error = dosError::pathNotFound;
-            return r;
+            return false;
         }
         if (e != 0) {
             r.systemError = e;
-            return r;
+            return false;
         }
         dir = heldOrAsIs(found);
         directories_.emplace(key, dir);
     }
-    if (last.empty()) {
-        r.error = dosError::pathNotFound;
-        return r;
-    }
     r.directory = dir;
+    return true;
+}
 
-    // The name as given wins, then in lower case; only then a listing for an
-    // entry equal to it ignoring case, the first in byte order.
+// The entry in r.directory that the last component names. The name as given
+// wins, then in lower case; only then a listing for an entry equal to it
+// ignoring case, the first in byte order. Without probeLower the lower-case
+// name is looked for in the listing, which a name not there needs anyway.
+void PosixNames::findLeaf(const std::string& last, Resolved& r, bool probeLower) {
+    const Directory& dir = r.directory;
     struct stat st;
     auto found = [&](const std::string& name) {
         if (::fstatat(dir.at, within(dir, name).c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
@@ -270,25 +296,29 @@ PosixNames::Resolved PosixNames::resolve(const char* dosName) {
         r.mode = st.st_mode;
         return true;
     };
+    // A listing read earlier in the run may be older than the file.
+    if (listings_.count(listingKey(dir))) probeLower = true;
     const std::string lower = dosLower(last);
-    if (found(last) || (lower != last && found(lower))) return r;
+    if (found(last) || (probeLower && lower != last && found(lower))) return;
     int error = 0;
     if (const std::vector<Entry>* entries = listing(dir, error)) {
+        if (!probeLower)  // the lower-case name still wins, read from the listing
+            for (const Entry& e : *entries)
+                if (e.name == lower && lower != last && found(e.name)) return;
         const std::string upper = dosUpper(last);
         for (const Entry& e : *entries)
-            if (dosUpper(e.name) == upper && found(e.name)) return r;
+            if (dosUpper(e.name) == upper && found(e.name)) return;
     } else if (error != EACCES) {
         // Not knowing what the directory holds is no reason to create in it.
         r.systemError = error == ENOENT || error == ENOTDIR ? 0 : error;
         if (!r.systemError) r.error = dosError::pathNotFound;
-        return r;
+        return;
     }
     // Not there, or in a directory that may be passed but not read, where the
     // two names tried above are all that can be known.
     r.leaf = last;
     r.exists = false;
     r.mode = 0;
-    return r;
 }
 
 // ---- the held folders -----------------------------------------------------------
@@ -312,27 +342,23 @@ void PosixNames::holdWorkingDirectory() {
     cwdFormed_ = false;
     cwdPath_.clear();
     cwd_ = holdOpen(AT_FDCWD, ".");
-    if (cwd_ < 0) {
-        cwdError_ = errno;
-        return;
-    }
-    handles_.push_back(cwd_);
-    std::string path(256, '\0');
-    while (!::getcwd(path.data(), path.size())) {
-        if (errno != ERANGE) {
-            cwdError_ = errno;
-            return;
-        }
-        path.resize(path.size() * 2);
-    }
-    cwdError_ = 0;
-    cwdPath_ = path.c_str();
+    cwdError_ = cwd_ < 0 ? errno : 0;
+    if (cwd_ >= 0) handles_.push_back(cwd_);
 }
 
+// The path is read when the form is first asked for, not at start: a run
+// that ends before it never needs it, and a working directory moved since is
+// named where it now is.
 int PosixNames::workingForm(std::string& form) {
     if (!cwdTried_) holdWorkingDirectory();
     if (cwdError_) return cwdError_;
     if (!cwdFormed_) {
+        std::string path(256, '\0');
+        while (!::getcwd(path.data(), path.size())) {
+            if (errno != ERANGE) return errno;  // asked again, tried again
+            path.resize(path.size() * 2);
+        }
+        cwdPath_ = path.c_str();
         if (!dosForm(cwdPath_, 63, cwdForm_)) cwdForm_.clear();  // 63 always holds one alias
         held_[cwdPath_] = cwd_;
         cwdFormed_ = true;

@@ -71,13 +71,16 @@ public:
         // The entry's name for the *at calls, relative to directory.at.
         std::string name() const { return within(directory, leaf); }
     };
-    Resolved resolve(const char* dosName);
+    // probeLower: look for the lower-case name by itself before any listing
+    // (the common name of a file that other programs make); without it, a
+    // name that is not there as given costs one listing and nothing more.
+    Resolved resolve(const char* dosName, bool probeLower = true);
 
     // A name within a directory, relative to its handle.
     static std::string within(const Directory& d, const std::string& name);
 
-    // Holds the working directory open (again) and reads its path; its DOS
-    // form is made at the first workingForm. Called at start; a test that
+    // Holds the working directory open (again); its path is read, and its
+    // DOS form made, at the first workingForm. Called at start; a test that
     // changes the working directory calls it again.
     void holdWorkingDirectory();
     // The working directory's DOS form (see dosForm), within 63 characters.
@@ -109,6 +112,8 @@ private:
     static int readEntries(int at, const std::string& path, std::vector<Entry>& entries, bool own);
     int holdOpen(int at, const char* path);
     const std::vector<Entry>* listing(const Directory& dir, int& error);
+    bool walkFolders(const std::vector<std::string>& folders, Resolved& r);
+    void findLeaf(const std::string& last, Resolved& r, bool probeLower);
     int findDirectory(const Directory& dir, const std::string& component, Directory& found);
     int openTyped(const std::string& typed);
     std::string childKey(const std::string& parentKey, const std::string& parentPath,
