@@ -134,9 +134,12 @@ void sendFromOutside(int sig) {
     waitpid(sender, nullptr, 0);
 }
 
+// The two signals the C library keeps for its threads (32 and 33 on Linux)
+// and will not block, and the real-time ones, are held too.
 TEST(PosixSignals, HeldWhileTheDropFileIsOpen) {
-    for (int sig : {SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF,
-                    SIGXCPU, SIGSYS, SIGTRAP, SIGSEGV, SIGABRT, SIGRTMIN}) {
+    for (int sig :
+         {SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGSYS,
+          SIGTRAP, SIGSEGV, SIGABRT, __SIGRTMIN, __SIGRTMIN + 1, SIGRTMIN, SIGRTMAX}) {
         // Held and never let through: the process ends its own way.
         int status = inChild([sig] {
             PosixProcess process(0, nullptr);
