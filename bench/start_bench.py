@@ -3,10 +3,13 @@
 pseudo-terminal of the program's own (a new session, the terminal its
 controlling one), kestrin and the direct floor interleaved, then the name
 typed; the peak RSS as the prompt shows. Medians; not part of the tests.
+KESTRIN_BASE=path adds another build of kestrin to the same interleaved run.
     bench/start_bench.py KESTRIN FLOOR_DIRECT [rounds]"""
 import fcntl, os, select, statistics, struct, sys, tempfile, termios, time
 
 programs = {"kestrin": os.path.realpath(sys.argv[1]), "floor_direct": os.path.realpath(sys.argv[2])}
+if os.environ.get("KESTRIN_BASE"):
+    programs["base"] = os.path.realpath(os.environ["KESTRIN_BASE"])
 rounds = int(sys.argv[3]) if len(sys.argv) > 3 else 200
 work = tempfile.mkdtemp(prefix="kstart")
 os.makedirs(os.path.join(work, "bbs"))
@@ -62,3 +65,7 @@ kt = statistics.median(times["kestrin"])
 kr = statistics.median(rss["kestrin"])
 print(f"{'spawn to game? (us, median)':28} {kt:10.0f} {floor_t:10.0f} {kt / floor_t:7.2f}")
 print(f"{'peak RSS at the prompt (kB)':28} {kr:10.0f} {floor_r:10.0f} {kr / floor_r:7.2f}")
+if "base" in programs:
+    bt, br = statistics.median(times["base"]), statistics.median(rss["base"])
+    print(f"{'base: spawn to game? (us)':28} {bt:10.0f} {floor_t:10.0f} {bt / floor_t:7.2f}")
+    print(f"{'base: peak RSS (kB)':28} {br:10.0f} {floor_r:10.0f} {br / floor_r:7.2f}")
