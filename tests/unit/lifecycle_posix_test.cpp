@@ -134,9 +134,12 @@ void sendFromOutside(int sig) {
     waitpid(sender, nullptr, 0);
 }
 
+// The two signals the C library keeps for its threads (32 and 33 on Linux)
+// and will not block, and the real-time ones, are held too.
 TEST(PosixSignals, HeldWhileTheDropFileIsOpen) {
-    for (int sig : {SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF,
-                    SIGXCPU, SIGSYS, SIGTRAP, SIGSEGV, SIGABRT, SIGRTMIN}) {
+    for (int sig :
+         {SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGSYS,
+          SIGTRAP, SIGSEGV, SIGABRT, __SIGRTMIN, __SIGRTMIN + 1, SIGRTMIN, SIGRTMAX}) {
         // Held and never let through: the process ends its own way.
         int status = inChild([sig] {
             PosixProcess process(0, nullptr);
@@ -393,32 +396,47 @@ TEST(PosixJobControl, BackgroundJobEndsOnTerminate) {
 }
 
 // The same with the terminal set to stop background writers (tostop) and
-// standard output on it, with bytes still to go out: the job ends by the
-// signal, its last bytes written, and is not stopped on its way out.
+// standard output on it, with bytes still to go out, on each way out: the
+// normal end, and SIGTERM with and without the terminal's handlers (which
+// write out what standard output collected). The job ends as it would, and
+// is never stopped on its way out.
 TEST(PosixJobControl, BackgroundJobEndsWithOutputPending) {
-    const int outcome = inSession([](int terminal) {
-        termios modes{};
-        tcgetattr(terminal, &modes);
-        modes.c_lflag |= TOSTOP;
-        tcsetattr(terminal, TCSANOW, &modes);
-        const pid_t job = startJob(terminal, false, [terminal] {
-            PosixProcess::installSignalHandlers();
-            dup2(terminal, 1);
-            const uint8_t bytes[] = "last words";
-            PosixStdout::put(bytes, sizeof bytes - 1);
-            raise(SIGTERM);
-            return int(done);
+    enum class Way { normalEnd, terminate, terminateWithTerminalHandlers };
+    for (Way way : {Way::normalEnd, Way::terminate, Way::terminateWithTerminalHandlers}) {
+        SCOPED_TRACE(static_cast<int>(way));
+        const int outcome = inSession([way](int terminal) {
+            termios modes{};
+            tcgetattr(terminal, &modes);
+            modes.c_lflag |= TOSTOP;
+            tcsetattr(terminal, TCSANOW, &modes);
+            const pid_t job = startJob(terminal, false, [terminal, way] {
+                PosixProcess::installSignalHandlers();
+                if (way == Way::terminateWithTerminalHandlers)
+                    PosixProcess::installTerminalSignalHandlers();
+                dup2(terminal, 1);
+                const uint8_t bytes[] = "last words";
+                PosixStdout::put(bytes, sizeof bytes - 1);
+                if (way == Way::normalEnd) {
+                    PosixProcess process(0, nullptr);
+                    process.exit(0);
+                }
+                raise(SIGTERM);
+                return int(notEndedBySignal);
+            });
+            int status = 0;
+            if (!waitChange(job, status)) return int(stillRunning);
+            if (WIFSTOPPED(status)) {
+                kill(job, SIGKILL);
+                return int(stoppedAgain);
+            }
+            if (way == Way::normalEnd)
+                return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? int(done)
+                                                                     : int(notEndedBySignal);
+            return WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM ? int(done)
+                                                                      : int(notEndedBySignal);
         });
-        int status = 0;
-        if (!waitChange(job, status)) return int(stillRunning);
-        if (WIFSTOPPED(status)) {
-            kill(job, SIGKILL);
-            return int(stoppedAgain);
-        }
-        return WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM ? int(done)
-                                                                  : int(notEndedBySignal);
-    });
-    EXPECT_EQ(outcome, done);
+        EXPECT_EQ(outcome, done);
+    }
 }
 
 // After a continue the display sends again what it sent at the start (Alt as

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <iterator>
 
 #include "platform/posix/posix_signals.h"
 #include "platform/posix/posix_stdio.h"
@@ -79,7 +80,11 @@ constinit KernelSet maskBeforeHold{};
 constinit bool faultHandlersInstalled = false;
 
 // A crash from a stack overflow has no stack left to run its handler on.
-alignas(16) constinit char alternateStack[64 * 1024];
+// The handlers only write() and tcsetattr(): a few KB beside the kernel's
+// signal frame, whose size the processor's registers set (the kernel says
+// it: 2 KB to about 11 KB on x86).
+constexpr std::size_t handlerStackNeeds = 4 * 1024;
+alignas(16) constinit char alternateStack[16 * 1024];
 
 // Everything below runs inside signal handlers: async-signal-safe calls only.
 
@@ -171,15 +176,16 @@ void install(int sig, void (*handler)(int), int flags) {
 // A request to end the process that the caller chose to ignore (nohup's
 // hangup, the interrupt of a job started in the background without job
 // control) stays ignored: the old action comes back from the same call.
-// False when the C library refused the signal.
-bool installUnlessIgnored(int sig, void (*handler)(int)) {
+enum class Installed { handler, leftIgnored, refused };
+Installed installUnlessIgnored(int sig, void (*handler)(int)) {
     struct sigaction old {};
     struct sigaction action {};
     action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
-    if (sigaction(sig, &action, &old) != 0) return false;
-    if (old.sa_handler == SIG_IGN) sigaction(sig, &old, nullptr);
-    return true;
+    if (sigaction(sig, &action, &old) != 0) return Installed::refused;
+    if (old.sa_handler != SIG_IGN) return Installed::handler;
+    sigaction(sig, &old, nullptr);
+    return Installed::leftIgnored;
 }
 
 // Every signal that ends the process, as the kernel counts them.
@@ -215,10 +221,13 @@ void PosixProcess::installTerminalSignalHandlers() {
     install(SIGTSTP, onStop, SA_RESTART);
     install(SIGCONT, onContinue, SA_RESTART);
 
-    stack_t stack{};
-    stack.ss_sp = alternateStack;
-    stack.ss_size = sizeof alternateStack;
-    sigaltstack(&stack, nullptr);
+    const long frame = ::sysconf(_SC_MINSIGSTKSZ);
+    if (frame > 0 && static_cast<std::size_t>(frame) + handlerStackNeeds <= sizeof alternateStack) {
+        stack_t stack{};
+        stack.ss_sp = alternateStack;
+        stack.ss_size = sizeof alternateStack;
+        sigaltstack(&stack, nullptr);
+    }
     struct sigaction fault {};
     fault.sa_sigaction = onFault;
     sigemptyset(&fault.sa_mask);
@@ -229,23 +238,29 @@ void PosixProcess::installTerminalSignalHandlers() {
     // The signals the C library refuses get the very action it built for
     // another ending signal, copied as the kernel holds it.
     int model = 0;
-    forEachEndingSignal([&model](int sig) {
+    int refused[8]{};
+    std::size_t refusedCount = 0;
+    forEachEndingSignal([&](int sig) {
         if (among(sig, faultSignals) || sig == SIGINT) return;
-        struct sigaction now {};
-        if (installUnlessIgnored(sig, endBySignal) && model == 0 &&
-            sigaction(sig, nullptr, &now) == 0 && now.sa_handler == endBySignal)
-            model = sig;
+        switch (installUnlessIgnored(sig, endBySignal)) {
+            case Installed::handler:
+                if (model == 0) model = sig;
+                break;
+            case Installed::leftIgnored: break;
+            case Installed::refused:
+                if (refusedCount < std::size(refused)) refused[refusedCount++] = sig;
+                break;
+        }
     });
     KernelAction action{};
     if (model == 0 || kernelAction(model, nullptr, &action) != 0) return;
-    forEachEndingSignal([&action](int sig) {
-        struct sigaction known {};
+    for (std::size_t i = 0; i < refusedCount; ++i) {
         KernelAction old{};
-        if (sigaction(sig, nullptr, &known) == 0 || kernelAction(sig, nullptr, &old) != 0) return;
+        if (kernelAction(refused[i], nullptr, &old) != 0) continue;
         void (*oldHandler)(int) = nullptr;
         std::memcpy(&oldHandler, old.bytes, sizeof oldHandler);
-        if (oldHandler != SIG_IGN) kernelAction(sig, &action, nullptr);
-    });
+        if (oldHandler != SIG_IGN) kernelAction(refused[i], &action, nullptr);
+    }
 }
 
 PosixProcess::PosixProcess(const CommandTail& tail) {
