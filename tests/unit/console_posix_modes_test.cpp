@@ -1,8 +1,8 @@
 // The native program on a pseudo-terminal whose other end is the tests'
 // own terminal (support/ecma48_terminal.h), with modes a user had set: at
 // the end the terminal's Alt mode and cursor style are as they were,
-// whether it answers the program's questions at once, late or never; keys
-// typed among the answers are keys.
+// whether it answers the program's questions at once, late or never, and
+// whether the name is typed or piped; keys typed among the answers are keys.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -30,6 +30,7 @@ struct TerminalRun {
     Answers answers = Answers::atOnce;
     bool altBefore = false;
     int shapeBefore = 0;
+    bool namePiped = false;  // standard input a pipe: the terminal only shows
 
     Ecma48Terminal terminal{80, 25, true};
     std::string dropFile;
@@ -37,7 +38,8 @@ struct TerminalRun {
     int leftUnread = -1;  // bytes typed or answered that the program did not read
 
     // Runs the program in a fresh folder; once its questions have come,
-    // types "Ace" and Enter, the answers (when given) among the keys.
+    // types "Ace" and Enter, the answers (when given) among the keys; or,
+    // with the name piped, gives the answers alone.
     void run() {
         terminal.setModes(altBefore, shapeBefore);
         terminal.answering(answers != Answers::never);
@@ -47,11 +49,14 @@ struct TerminalRun {
         int master = -1, slave = -1;
         winsize size{25, 80, 0, 0};
         ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, &size), 0);
+        int name[2] = {-1, -1};
+        ASSERT_EQ(::pipe(name), 0);
         const pid_t pid = ::fork();
         if (pid == 0) {
             ::setsid();
             ::ioctl(slave, TIOCSCTTY, 0);
             for (int fd = 0; fd < 3; ++fd) ::dup2(slave, fd);
+            if (namePiped) ::dup2(name[0], 0);
             for (int fd = 3; fd < 64; ++fd) ::close(fd);
             if (::chdir(dir.c_str()) != 0) ::_exit(126);
             ::setenv("TERM", "xterm", 1);
@@ -60,6 +65,11 @@ struct TerminalRun {
             ::execl(KESTRIN_PROGRAM, KESTRIN_PROGRAM, static_cast<char*>(nullptr));
             ::_exit(127);
         }
+        ::close(name[0]);
+        if (namePiped) {
+            EXPECT_EQ(::write(name[1], "Ace\n", 4), 4);
+        }
+        ::close(name[1]);
         const auto start = std::chrono::steady_clock::now();
         auto elapsedMs = [&] {
             return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -89,10 +99,11 @@ struct TerminalRun {
                 // A key before, between and after the answers.
                 const std::string r = terminal.replies();
                 const std::size_t style = r.find("\x1bP"), attributes = r.find("\x1b[?62");
-                const std::string keys = r.empty() ? "Ace\r"
-                                                   : "A" + r.substr(0, style) + "c" +
-                                                         r.substr(style, attributes - style) + "e" +
-                                                         r.substr(attributes) + "\r";
+                const std::string keys = namePiped   ? r
+                                         : r.empty() ? "Ace\r"
+                                                     : "A" + r.substr(0, style) + "c" +
+                                                           r.substr(style, attributes - style) +
+                                                           "e" + r.substr(attributes) + "\r";
                 ASSERT_EQ(::write(master, keys.data(), keys.size()), ssize_t(keys.size()));
             }
             if (!ended && elapsedMs() > 10000) {
@@ -126,11 +137,15 @@ TEST(PosixTerminalModes, TheUsersOwnComeBack) {
         bool altBefore;
         int shapeBefore;
         int shapeAfter;  // where the terminal cannot say: the default, 0
+        bool namePiped = false;
     } cases[] = {
         {"answered, Alt sends Esc already, a steady block", Answers::atOnce, true, 2, 2},
         {"answered, Alt off, a steady bar", Answers::atOnce, false, 6, 6},
         {"answered after the wait, in among the keys", Answers::late, true, 4, 4},
         {"no answers: the saved Alt mode, the default shape", Answers::never, true, 2, 0},
+        {"the name piped, answered", Answers::atOnce, false, 4, 4, true},
+        // The cursor waits for no key: its shape is never changed.
+        {"the name piped, no answers", Answers::never, false, 4, 4, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -138,6 +153,7 @@ TEST(PosixTerminalModes, TheUsersOwnComeBack) {
         t.answers = c.answers;
         t.altBefore = c.altBefore;
         t.shapeBefore = c.shapeBefore;
+        t.namePiped = c.namePiped;
         t.run();
         EXPECT_EQ(t.terminal.fault(), "");
         EXPECT_EQ(t.status, 0);

@@ -202,7 +202,10 @@ void PosixStdio::directOutput(uint8_t byte) {
     writeOutput(&byte, 1);
 }
 
+// The terminal's replies still to come are taken first: flushed, they would
+// be lost, and one that came after the flush would be the key.
 void PosixStdio::flushKeyboard() {
+    display_.awaitReplies();
     if (PosixTty::inputFd() >= 0) ::tcflush(PosixTty::inputFd(), TCIFLUSH);
 }
 
@@ -213,6 +216,7 @@ uint8_t PosixStdio::flushAndReadKey() {
     const int fd = PosixTty::inputFd();
     if (fd < 0) return 0;  // no terminal: no key will ever come
     PosixTty::enterRaw();
+    display_.awaitReplies();
     ::tcflush(fd, TCIFLUSH);
     uint8_t keys[32];
     for (;;) {
