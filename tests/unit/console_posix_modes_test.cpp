@@ -99,11 +99,17 @@ struct TerminalRun {
                 // A key before, between and after the answers.
                 const std::string r = terminal.replies();
                 const std::size_t style = r.find("\x1bP"), attributes = r.find("\x1b[?62");
-                const std::string keys = namePiped   ? r
-                                         : r.empty() ? "Ace\r"
-                                                     : "A" + r.substr(0, style) + "c" +
-                                                           r.substr(style, attributes - style) +
-                                                           "e" + r.substr(attributes) + "\r";
+                std::string keys = r;
+                if (!namePiped && r.empty()) keys = "Ace\r";
+                if (!namePiped && !r.empty()) {
+                    keys = std::string(1, 'A');
+                    keys += r.substr(0, style);
+                    keys += 'c';
+                    keys += r.substr(style, attributes - style);
+                    keys += 'e';
+                    keys += r.substr(attributes);
+                    keys += '\r';
+                }
                 ASSERT_EQ(::write(master, keys.data(), keys.size()), ssize_t(keys.size()));
             }
             if (!ended && elapsedMs() > 10000) {
