@@ -31,6 +31,7 @@ struct TerminalRun {
     bool altBefore = false;
     int shapeBefore = 0;
     bool namePiped = false;  // standard input a pipe: the terminal only shows
+    bool stalled = false;    // the pipe brings nothing: SIGTERM ends the run
 
     Ecma48Terminal terminal{80, 25, true};
     std::string dropFile;
@@ -66,17 +67,17 @@ struct TerminalRun {
             ::_exit(127);
         }
         ::close(name[0]);
-        if (namePiped) {
+        if (namePiped && !stalled) {
             EXPECT_EQ(::write(name[1], "Ace\n", 4), 4);
         }
-        ::close(name[1]);
+        if (!stalled) ::close(name[1]);
         const auto start = std::chrono::steady_clock::now();
         auto elapsedMs = [&] {
             return std::chrono::duration_cast<std::chrono::milliseconds>(
                        std::chrono::steady_clock::now() - start)
                 .count();
         };
-        long long askedAt = -1;
+        long long askedAt = -1, typedAt = -1;
         bool typed = false, ended = false;
         int wstatus = 0;
         for (;;) {
@@ -94,8 +95,13 @@ struct TerminalRun {
                 askedAt = elapsedMs();
             const bool due =
                 answers != Answers::late || (askedAt >= 0 && elapsedMs() > askedAt + 300);
+            if (stalled && typed && !ended && elapsedMs() > typedAt + 300) {
+                ::kill(pid, SIGTERM);
+                typedAt = 1 << 30;
+            }
             if (!typed && askedAt >= 0 && due) {
                 typed = true;
+                typedAt = elapsedMs();
                 // A key before, between and after the answers.
                 const std::string r = terminal.replies();
                 const std::size_t style = r.find("\x1bP"), attributes = r.find("\x1b[?62");
@@ -118,7 +124,10 @@ struct TerminalRun {
                 break;
             }
         }
-        status = ended && WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+        status = !ended                 ? -1
+                 : WIFSIGNALED(wstatus) ? 128 + WTERMSIG(wstatus)
+                                        : WEXITSTATUS(wstatus);
+        if (stalled) ::close(name[1]);
         ::ioctl(slave, FIONREAD, &leftUnread);
         ::close(slave);
         ::close(master);
@@ -143,7 +152,7 @@ TEST(PosixTerminalModes, TheUsersOwnComeBack) {
         bool altBefore;
         int shapeBefore;
         int shapeAfter;  // where the terminal cannot say: the default, 0
-        bool namePiped = false;
+        bool namePiped = false, stalled = false;
     } cases[] = {
         {"answered, Alt sends Esc already, a steady block", Answers::atOnce, true, 2, 2},
         {"answered, Alt off, a steady bar", Answers::atOnce, false, 6, 6},
@@ -152,6 +161,9 @@ TEST(PosixTerminalModes, TheUsersOwnComeBack) {
         {"the name piped, answered", Answers::atOnce, false, 4, 4, true},
         // The cursor waits for no key: its shape is never changed.
         {"the name piped, no answers", Answers::never, false, 4, 4, true},
+        // Answered while the run waits on a pipe that a signal ends: taken
+        // then, never left for the shell.
+        {"the name piped, SIGTERM while it waits", Answers::atOnce, false, 4, 4, true, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -160,11 +172,14 @@ TEST(PosixTerminalModes, TheUsersOwnComeBack) {
         t.altBefore = c.altBefore;
         t.shapeBefore = c.shapeBefore;
         t.namePiped = c.namePiped;
+        t.stalled = c.stalled;
         t.run();
         EXPECT_EQ(t.terminal.fault(), "");
-        EXPECT_EQ(t.status, 0);
-        EXPECT_EQ(t.dropLine(10), "Ace");  // the keys among the answers, and nothing else
-        EXPECT_EQ(t.dropLine(36), "Ace");
+        EXPECT_EQ(t.status, c.stalled ? 128 + SIGTERM : 0);
+        if (!c.stalled) {
+            EXPECT_EQ(t.dropLine(10), "Ace");  // the keys among the answers, and nothing else
+            EXPECT_EQ(t.dropLine(36), "Ace");
+        }
         EXPECT_EQ(t.terminal.altSendsEscape(), c.altBefore);
         EXPECT_EQ(t.terminal.cursorShape(), c.shapeAfter);
         EXPECT_TRUE(t.terminal.cursorVisible());

@@ -257,9 +257,14 @@ void PosixDisplay::present() {
     }
 }
 
+void PosixDisplay::awaitReplies() {
+    readReplies();
+    applyReplies();
+}
+
 // Reads the terminal until the last reply has come or the limit has passed;
 // what is no reply is kept for the keyboard.
-void PosixDisplay::awaitReplies() {
+void PosixDisplay::readReplies() {
     const int fd = PosixTty::inputFd();
     if (!asked_ || replies_.complete() || fd < 0) return;
     const long long end = askedAt_ + terminal::TerminalReplies::waitLimitMs;

@@ -103,6 +103,7 @@ private:
     explicit PosixDisplay(const Start& start);
     void scrolled(const ScrollStep& step);
     void drawAllAgain();
+    void readReplies();
     void applyReplies();
 
     BiosScreen screen_;

@@ -141,6 +141,10 @@ bool PosixStdio::decodeUtf8(uint8_t& lead) {
 // byte read would, so that a stalled pipe cannot hold the run.
 DosResult PosixStdio::readInputByte(uint8_t& byte) {
     display_.present();  // the screen is up to date before any wait for input
+    // No key is read from the terminal in such a run: its replies are taken
+    // now, before a wait on standard input that a signal may end, so that
+    // none is left for the shell.
+    display_.awaitReplies();
     for (;;) {
         uint8_t b = 0;
         int n = breakRequested ? -1 : readRaw(b);
