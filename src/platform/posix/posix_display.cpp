@@ -248,7 +248,6 @@ void PosixDisplay::present() {
     const Written sent = writeAll(fd_, bytes.data(), bytes.size());
     writeCalls += sent.calls;
     bytesSent += sent.count;
-
     // The way a stop or an ending signal leaves the screen, prepared while it
     // is safe to build it.
     if (rendered && onTerminal_) {
