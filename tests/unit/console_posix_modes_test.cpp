@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -63,6 +64,13 @@ struct TerminalRun {
             ::setenv("TERM", "xterm", 1);
             ::setenv("LANG", "C.UTF-8", 1);
             ::unsetenv("LC_ALL");
+            // Every signal as a shell's job has it, whatever the test runs
+            // under (a background job ignores SIGINT, nohup SIGHUP).
+            for (int sig = 1; sig < NSIG; ++sig)
+                if (sig != SIGKILL && sig != SIGSTOP) ::signal(sig, SIG_DFL);
+            sigset_t none;
+            sigemptyset(&none);
+            ::sigprocmask(SIG_SETMASK, &none, nullptr);
             ::execl(KESTRIN_PROGRAM, KESTRIN_PROGRAM, static_cast<char*>(nullptr));
             ::_exit(127);
         }
