@@ -216,6 +216,9 @@ void PosixDisplay::present() {
         screen_.clean();
         return;
     }
+    // The terminal is about to be given back (the cursor in the user's shape
+    // again): the replies still missing are waited for, up to the limit.
+    if (screen_.drawn() && screen_.shape() == BiosScreen::startShape) awaitReplies();
     applyReplies();
     const bool rendered = screen_.dirty() && screen_.drawn();
     if (rendered) {
@@ -239,15 +242,12 @@ void PosixDisplay::present() {
     if (ask) {
         bytes.insert(0, terminal::TerminalReplies::questions);
         asked_ = true;
+        askedAt_ = nowMs();
         setRestore(replies_.restoreSequence());  // what the set-up saved, until the replies say
     }
     const Written sent = writeAll(fd_, bytes.data(), bytes.size());
     writeCalls += sent.calls;
     bytesSent += sent.count;
-    if (ask) {
-        awaitReplies();
-        applyReplies();
-    }
     // The way a stop or an ending signal leaves the screen, prepared while it
     // is safe to build it.
     if (rendered && onTerminal_) {
@@ -256,12 +256,17 @@ void PosixDisplay::present() {
     }
 }
 
+void PosixDisplay::awaitReplies() {
+    readReplies();
+    applyReplies();
+}
+
 // Reads the terminal until the last reply has come or the limit has passed;
 // what is no reply is kept for the keyboard.
-void PosixDisplay::awaitReplies() {
+void PosixDisplay::readReplies() {
     const int fd = PosixTty::inputFd();
-    if (fd < 0) return;
-    const long long end = nowMs() + terminal::TerminalReplies::waitLimitMs;
+    if (!asked_ || replies_.complete() || fd < 0) return;
+    const long long end = askedAt_ + terminal::TerminalReplies::waitLimitMs;
     uint8_t pending[256];
     std::size_t count = 0;
     for (;;) {

@@ -5,9 +5,10 @@
 // never standard output, unless there is no controlling terminal), in one
 // write(). A background job sends nothing: it stops until the shell brings
 // it back, and then draws it all anew. On that terminal the first write
-// opens with the questions of terminal_replies.h, and waits for their
-// replies, a short while at most, so that the end puts the user's own
-// settings back.
+// opens with the questions of terminal_replies.h, whose replies the
+// keyboard takes out of the keys as they come; what is missing when the
+// terminal is given back is waited for then, until a short while after the
+// questions at most, so that the end puts the user's own settings back.
 //
 // Size, fixed at start: 80 columns when the terminal has at least 80, else
 // 40; rows the largest of 50, 43 and 25 that fits, on a terminal of fewer
@@ -63,10 +64,13 @@ public:
     /// a line typed at standard input): the next drawing redraws it all.
     void forgetTerminal();
 
-    /// What the terminal replied, and the keys typed while the start waited
-    /// for it: the keyboard reads those first and takes the replies that
-    /// come later.
+    /// What the terminal replied, and the keys typed while the display
+    /// waited for it: the keyboard reads those first and takes the replies
+    /// that come among its keys.
     terminal::TerminalReplies& replies() { return replies_; }
+    /// Ordinary code only: reads the terminal for the replies still missing,
+    /// until the limit after the questions (at once when it has passed).
+    void awaitReplies();
 
     /// The size rule above.
     static void displaySize(int terminalColumns, int terminalRows, uint8_t& columns, uint8_t& rows);
@@ -99,7 +103,7 @@ private:
     explicit PosixDisplay(const Start& start);
     void scrolled(const ScrollStep& step);
     void drawAllAgain();
-    void awaitReplies();
+    void readReplies();
     void applyReplies();
 
     BiosScreen screen_;
@@ -108,6 +112,7 @@ private:
     bool onTerminal_;
     terminal::TerminalReplies replies_;
     bool asked_ = false;
+    long long askedAt_ = 0;  // monotonic milliseconds
     unsigned appliedReplies_ = 0;
 };
 

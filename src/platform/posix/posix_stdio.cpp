@@ -141,6 +141,10 @@ bool PosixStdio::decodeUtf8(uint8_t& lead) {
 // byte read would, so that a stalled pipe cannot hold the run.
 DosResult PosixStdio::readInputByte(uint8_t& byte) {
     display_.present();  // the screen is up to date before any wait for input
+    // No key is read from the terminal in such a run: its replies are taken
+    // now, before a wait on standard input that a signal may end, so that
+    // none is left for the shell.
+    display_.awaitReplies();
     for (;;) {
         uint8_t b = 0;
         int n = breakRequested ? -1 : readRaw(b);
@@ -202,7 +206,10 @@ void PosixStdio::directOutput(uint8_t byte) {
     writeOutput(&byte, 1);
 }
 
+// The terminal's replies still to come are taken first: flushed, they would
+// be lost, and one that came after the flush would be the key.
 void PosixStdio::flushKeyboard() {
+    display_.awaitReplies();
     if (PosixTty::inputFd() >= 0) ::tcflush(PosixTty::inputFd(), TCIFLUSH);
 }
 
@@ -213,6 +220,7 @@ uint8_t PosixStdio::flushAndReadKey() {
     const int fd = PosixTty::inputFd();
     if (fd < 0) return 0;  // no terminal: no key will ever come
     PosixTty::enterRaw();
+    display_.awaitReplies();
     ::tcflush(fd, TCIFLUSH);
     uint8_t keys[32];
     for (;;) {

@@ -32,8 +32,7 @@ SimDisplay::SimDisplay(uint8_t c, uint8_t r) : columns(c), rows(r) {
 }
 
 uint16_t SimDisplay::pageSize() const {
-    unsigned bytes = unsigned(columns) * rows * 2;
-    return static_cast<uint16_t>((bytes + 0xFF) & ~0xFFu);
+    return terminal::pageBytes(columns, rows);
 }
 
 void SimDisplay::resize(uint8_t c, uint8_t r) {
@@ -77,21 +76,13 @@ Cell& SimDisplay::at(uint8_t pg, int row, int column) {
                   size_t(column)];
 }
 
-void SimDisplay::scrollPage(uint8_t pg, int lines, uint8_t attribute, int top, int left, int bottom,
-                            int right) {
-    if (bottom >= rows) bottom = rows - 1;
-    if (right >= columns) right = columns - 1;
-    if (top > bottom || left > right) return;
-    const int height = bottom - top + 1;
-    if (lines == 0 || lines > height) lines = height;
-    for (int r = top; r <= bottom; ++r)
-        for (int c = left; c <= right; ++c)
-            at(pg, r, c) = r + lines <= bottom ? at(pg, r + lines, c) : Cell{' ', attribute, 0};
+terminal::TextPage<Cell> SimDisplay::textPage(uint8_t pg) {
+    return terminal::TextPage<Cell>{&at(pg, 0, 0), columns, rows};
 }
 
 void SimDisplay::scrollUp(uint8_t lines, uint8_t attribute, uint8_t top, uint8_t left,
                           uint8_t bottom, uint8_t right) {
-    scrollPage(page, lines, attribute, top, left, bottom, right);
+    textPage(page).scrollUp(lines, attribute, top, left, bottom, right);
 }
 
 void SimDisplay::setCursorPosition(uint8_t pg, uint8_t row, uint8_t column) {
@@ -105,16 +96,13 @@ void SimDisplay::setCursorShape(uint16_t s) {
 void SimDisplay::writeCharAttr(uint8_t pg, uint8_t character, uint8_t attribute, uint16_t count) {
     ++biosWrites;
     const bool graphics = !(mode <= 3 || mode == 7);
-    int r = cursors[pg % pageCount].row, c = cursors[pg % pageCount].column;
-    for (uint16_t i = 0; i < count && r < rows; ++i) {
-        Cell& cell = at(pg, r, c);
+    textPage(pg).writeRun(cursors[pg % pageCount], count, [&](Cell& cell) {
         if (graphics && (attribute & 0x80)) {
             cell.overlay = cell.overlay == character ? 0 : character;
         } else {
             cell = Cell{character, attribute, 0};
         }
-        if (++c == columns) c = 0, ++r;
-    }
+    });
 }
 
 void SimDisplay::selectPage(uint8_t p) {
@@ -162,30 +150,7 @@ void SimDisplay::present() {
 }
 
 void SimDisplay::teletype(uint8_t byte) {
-    BiosCursor& cur = cursors[page];
-    auto lineFeed = [&] {
-        if (cur.row + 2 < rows) {
-            ++cur.row;
-        } else if (cur.row + 2 == rows) {
-            scrollPage(page, 1, 7, 0, 0, rows - 2, columns - 1);  // the text window
-        } else {
-            scrollPage(page, 1, 7, 0, 0, rows - 1, columns - 1);
-        }
-    };
-    switch (byte) {
-        case 7: ++beeps; return;
-        case 8:
-            if (cur.column > 0) --cur.column;
-            return;
-        case 10: lineFeed(); return;
-        case 13: cur.column = 0; return;
-        default: break;
-    }
-    at(page, cur.row, cur.column).character = byte;
-    if (++cur.column >= columns) {
-        cur.column = 0;
-        lineFeed();
-    }
+    if (textPage(page).teletype(cursors[page], byte).beep) ++beeps;
 }
 
 void SimDisplay::placeCursor(int row, int column) {

@@ -2,11 +2,15 @@
 // The simulated display: cells of character and attribute in display memory
 // (several pages), cursor position per page, shape and visibility, the video
 // mode and adapter kind, and a CGA's status port when asked to behave as one.
+// The text screen's rules (page layout, scroll, repeated write, teletype) are
+// the ones the POSIX display keeps too (platform/terminal/text_screen.h);
+// the sim counts around them.
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "platform/terminal/text_screen.h"
 #include "platform/video.h"
 
 namespace kestrin::sim {
@@ -94,8 +98,7 @@ private:
     bool verticalSeen_ = false;
     uint8_t statusAt(unsigned long at) const;
     Cell& at(uint8_t pg, int row, int column);
-    void scrollPage(uint8_t pg, int lines, uint8_t attribute, int top, int left, int bottom,
-                    int right);
+    terminal::TextPage<Cell> textPage(uint8_t pg);
 };
 
 }  // namespace kestrin::sim

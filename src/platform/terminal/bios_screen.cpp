@@ -8,10 +8,8 @@ BiosScreen::BiosScreen(uint8_t columns, uint8_t rows)
     for (auto& c : cursors_) c = BiosCursor{0, 0, startShape};
 }
 
-// A page takes whole 256-byte steps of the display memory, as the BIOS lays them out.
-uint16_t BiosScreen::pageSize() const {
-    unsigned bytes = unsigned(columns_) * rows_ * 2;
-    return static_cast<uint16_t>((bytes + 0xFF) & ~0xFFu);
+TextPage<ScreenCell> BiosScreen::textPage(int page) {
+    return TextPage<ScreenCell>{&at(page, 0, 0), columns_, rows_};
 }
 
 ScreenCell& BiosScreen::at(int page, int row, int column) {
@@ -46,16 +44,9 @@ ScrollStep BiosScreen::setMode() {
 
 ScrollStep BiosScreen::scrollUp(uint8_t lines, uint8_t attribute, uint8_t top, uint8_t left,
                                 uint8_t bottom, uint8_t right) {
-    const int b = bottom >= rows_ ? rows_ - 1 : bottom;
-    const int r = right >= columns_ ? columns_ - 1 : right;
-    if (top > b || left > r) return ScrollStep{};
-    const int height = b - top + 1;
-    const int n = lines == 0 || lines > height ? height : lines;
-    for (int row = top; row <= b; ++row)
-        for (int c = left; c <= r; ++c)
-            at(page_, row, c) = row + n <= b ? at(page_, row + n, c) : ScreenCell{' ', attribute};
-    touched(page_);
-    return ScrollStep{top, b, n, left == 0 && r == columns_ - 1};
+    const ScrollStep step = textPage(page_).scrollUp(lines, attribute, top, left, bottom, right);
+    if (step.lines != 0) touched(page_);
+    return step;
 }
 
 void BiosScreen::setCursorPosition(uint8_t page, uint8_t row, uint8_t column) {
@@ -66,11 +57,9 @@ void BiosScreen::setCursorPosition(uint8_t page, uint8_t row, uint8_t column) {
 
 void BiosScreen::writeCharAttr(uint8_t page, uint8_t character, uint8_t attribute, uint16_t count) {
     const int pg = page % pageCount;
-    int row = cursors_[pg].row, column = cursors_[pg].column;
-    for (uint16_t i = 0; i < count && row < rows_; ++i) {
-        at(pg, row, column) = ScreenCell{character, attribute};
-        if (++column == columns_) column = 0, ++row;
-    }
+    textPage(pg).writeRun(cursors_[pg], count, [&](ScreenCell& cell) {
+        cell = ScreenCell{character, attribute};
+    });
     touched(pg);
 }
 
@@ -89,37 +78,10 @@ void BiosScreen::storeCell(uint16_t offset, uint8_t character, uint8_t attribute
 
 // ---- the console device ----------------------------------------------------
 
-ScrollStep BiosScreen::lineFeed() {
-    BiosCursor& cur = cursors_[page_];
-    if (cur.row + 2 < rows_) {
-        ++cur.row;
-        return ScrollStep{};
-    }
-    // The text window's bottom row is the one above the function-key row,
-    // which moves only when the cursor stands on it.
-    const uint8_t bottom = static_cast<uint8_t>(cur.row + 2 == rows_ ? rows_ - 2 : rows_ - 1);
-    return scrollUp(1, 7, 0, 0, bottom, static_cast<uint8_t>(columns_ - 1));
-}
-
 BiosScreen::Teletype BiosScreen::teletype(uint8_t byte) {
-    BiosCursor& cur = cursors_[page_];
-    Teletype effect;
-    switch (byte) {
-        case 7: effect.beep = true; return effect;
-        case 8:
-            if (cur.column > 0) --cur.column;
-            return effect;
-        case 10: effect.scroll = lineFeed(); return effect;
-        case 13: cur.column = 0; return effect;
-        default: break;
-    }
-    at(page_, cur.row, cur.column).character = byte;
-    touched(page_);
-    if (++cur.column >= columns_) {
-        cur.column = 0;
-        effect.scroll = lineFeed();
-    }
-    return effect;
+    const auto effect = textPage(page_).teletype(cursors_[page_], byte);
+    if (effect.stored || effect.scroll.lines != 0) touched(page_);
+    return Teletype{effect.beep, effect.scroll};
 }
 
 }  // namespace kestrin::terminal

@@ -2,7 +2,8 @@
 // The PC text screen as the BIOS keeps it, for the POSIX display: eight
 // pages of character and attribute cells, a cursor for each page, the
 // cursor shape and the active page, and the teletype that DOS's console
-// device writes through. It knows nothing of the terminal: what it changes
+// device writes through (the rules are text_screen.h's, which the sim's
+// display follows too). It knows nothing of the terminal: what it changes
 // is drawn by the ECMA-48 renderer. A scroll step is reported back, so that
 // the terminal can make the same step rather than redraw the rows.
 
@@ -10,6 +11,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/terminal/text_screen.h"
 #include "platform/video.h"
 
 namespace kestrin::terminal {
@@ -18,13 +20,6 @@ struct ScreenCell {
     uint8_t character = ' ';
     uint8_t attribute = 7;
     bool operator==(const ScreenCell&) const = default;
-};
-
-/// Rows top to bottom of the active page moved up by lines (lines equal to
-/// the height: cleared), across all columns or not. lines 0: nothing moved.
-struct ScrollStep {
-    int top = 0, bottom = 0, lines = 0;
-    bool wholeWidth = false;
 };
 
 class BiosScreen {
@@ -71,11 +66,11 @@ public:
     Teletype teletype(uint8_t byte);
 
 private:
-    uint16_t pageSize() const;
+    uint16_t pageSize() const { return pageBytes(columns_, rows_); }
+    TextPage<ScreenCell> textPage(int page);
     ScreenCell& at(int page, int row, int column);
     const ScreenCell& at(int page, int row, int column) const;
     void touched(int page);
-    ScrollStep lineFeed();
 
     uint8_t columns_, rows_, mode_, page_ = 0;
     std::vector<ScreenCell> memory_;  // pageCount pages
