@@ -6,6 +6,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -34,13 +35,29 @@ constinit bool modesSaved = false;
 constinit termios savedModes{};
 constinit termios rawModes{};
 constinit volatile std::sig_atomic_t rawWanted = 0;
-constinit char restoreBytes[64]{};
-constinit std::size_t restoreCount = 0;
-// Two buffers, so that a signal arriving while the display sets one finds
-// the other whole.
-constinit char leaveBytes[2][64]{};
-constinit std::size_t leaveCount[2]{};
-constinit volatile std::sig_atomic_t leaveCurrent = 0;
+// The restore and the leave strings are each set again during the run (the
+// restore once the terminal's answers are in): two buffers each, so that a
+// signal arriving while one is set finds the other whole.
+struct SignalSafeBytes {
+    char bytes[2][64]{};
+    std::size_t count[2]{};
+    volatile std::sig_atomic_t current = 0;
+
+    void set(const char* from, std::size_t n) {
+        const int next = 1 - current;
+        if (n > sizeof bytes[0]) n = sizeof bytes[0];
+        std::memcpy(bytes[next], from, n);
+        count[next] = n;
+        std::atomic_signal_fence(std::memory_order_release);  // whole before it is current
+        current = next;
+    }
+    void send(int fd) const {
+        const int now = current;
+        writeAll(fd, bytes[now], count[now]);
+    }
+};
+constinit SignalSafeBytes restoreBytes;
+constinit SignalSafeBytes leaveBytes;
 
 // Runs step with SIGTTOU blocked and only in the foreground, so that neither
 // a write nor a change of modes can stop the process; errno is kept. Only
@@ -235,22 +252,16 @@ void PosixTty::enterRaw() {
 }
 
 void PosixTty::setRestoreSequence(const char* bytes, std::size_t count) {
-    if (count > sizeof restoreBytes) count = sizeof restoreBytes;
-    std::memcpy(restoreBytes, bytes, count);
-    restoreCount = count;
+    restoreBytes.set(bytes, count);
 }
 
 void PosixTty::setLeaveSequence(const char* bytes, std::size_t count) {
-    const int next = 1 - leaveCurrent;
-    if (count > sizeof leaveBytes[0]) count = sizeof leaveBytes[0];
-    std::memcpy(leaveBytes[next], bytes, count);
-    leaveCount[next] = count;
-    leaveCurrent = next;
+    leaveBytes.set(bytes, count);
 }
 
 void PosixTty::restore() {
     inForegroundOnly([] {
-        writeAll(outFd, restoreBytes, restoreCount);
+        restoreBytes.send(outFd);
         putModesBack();
     });
 }
@@ -260,9 +271,8 @@ void PosixTty::restore() {
 // a failing terminal ends it), and keeps the restore whole.
 void PosixTty::release() {
     inForegroundOnly([] {
-        const int current = leaveCurrent;
-        writeAll(outFd, leaveBytes[current], leaveCount[current]);
-        writeAll(outFd, restoreBytes, restoreCount);
+        leaveBytes.send(outFd);
+        restoreBytes.send(outFd);
         putModesBack();
     });
 }
