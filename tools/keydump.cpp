@@ -29,8 +29,9 @@ int main() {
     termios raw = saved;
     cfmakeraw(&raw);
     tcsetattr(fd, TCSANOW, &raw);
-    // Alt with a letter as ESC and the letter, as the program asks for it.
-    static const char altAsEsc[] = "\x1b[?1036h";
+    // Alt with a letter as ESC and the letter, as the program asks for it;
+    // the user's own setting saved first and put back at the end.
+    static const char altAsEsc[] = "\x1b[?1036s\x1b[?1036h";
     kestrin::posix::writeAll(fd, altAsEsc, sizeof altAsEsc - 1);
     const int escapeTimeoutMs =
         kestrin::posix::PosixKeyboard::escapeTimeout(std::getenv("ESCDELAY"));
@@ -68,7 +69,7 @@ int main() {
         }
         std::fflush(stdout);
     }
-    static const char altOff[] = "\x1b[?1036l";
+    static const char altOff[] = "\x1b[?1036r";
     kestrin::posix::writeAll(fd, altOff, sizeof altOff - 1);
     tcsetattr(fd, TCSANOW, &saved);
     return 0;
