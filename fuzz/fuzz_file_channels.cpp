@@ -110,9 +110,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::map<uint16_t, int> refusedCloses;
     std::set<uint16_t> open;
     for (const auto& r : pc.files.log) {
-        if ((r.call == sim::SimCall::Open || r.call == sim::SimCall::Create) && r.result.ok())
+        if ((r.call == sim::SimCall::open || r.call == sim::SimCall::create) && r.result.ok())
             open.insert(r.result.value);
-        if (r.call == sim::SimCall::Close) {
+        if (r.call == sim::SimCall::close) {
             // Only a critical error abandons a close and leaves the handle.
             if (r.result.critical)
                 ++refusedCloses[r.handle];

@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     files.setCurrentDirectory('C', "GAMES");
     files.setCurrentDirectory('D', "");
     QualifiedName q;
-    if (applyNameRules(path, files, q) != QualifyOutcome::Ok) return 0;
+    if (applyNameRules(path, files, q) != QualifyOutcome::ok) return 0;
 
     if (q.length > QualifiedName::limit || q.bytes[q.length] != 0) std::abort();
     if (std::strlen(q.bytes) != q.length) std::abort();

@@ -32,18 +32,18 @@ ComponentShape shapeComponent(const uint8_t* chars, std::size_t count) {
     using Kind = ComponentShape::Kind;
     for (std::size_t i = 0; i < count; ++i) {
         if (isRefused(chars[i])) {
-            shape.kind = Kind::Refused;
+            shape.kind = Kind::refused;
             return shape;
         }
     }
     if (count > 0 && chars[0] == '.') {
         // Only "." and ".." may begin with a dot; ".x", "..x" and "..." may not.
         if (count == 1)
-            shape.kind = Kind::Dot;
+            shape.kind = Kind::dot;
         else if (count == 2 && chars[1] == '.')
-            shape.kind = Kind::DotDot;
+            shape.kind = Kind::dotDot;
         else
-            shape.kind = Kind::Refused;
+            shape.kind = Kind::refused;
         return shape;
     }
     bool dotSeen = false;
@@ -54,7 +54,7 @@ ComponentShape shapeComponent(const uint8_t* chars, std::size_t count) {
         if (c == '*' || c == '?') shape.wildcard = true;
         if (c == '.') {
             if (dotSeen) {
-                shape.kind = Kind::Refused;
+                shape.kind = Kind::refused;
                 return shape;
             }
             dotSeen = true;

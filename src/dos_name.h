@@ -11,8 +11,8 @@ namespace kestrin {
 
 // One component shaped by the name rules: at most 8 + "." + 3 characters.
 struct ComponentShape {
-    enum class Kind : uint8_t { Name, Dot, DotDot, Refused };
-    Kind kind = Kind::Name;
+    enum class Kind : uint8_t { name, dot, dotDot, refused };
+    Kind kind = Kind::name;
     bool wildcard = false;  // an asterisk or question mark somewhere in it
     uint8_t length = 0;
     char bytes[12] = {};

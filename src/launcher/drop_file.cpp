@@ -5,27 +5,27 @@ namespace kestrin {
 namespace {
 
 // Each line of the layout as one byte: a name, or the index of its fixed text.
-enum Line : uint8_t { Zero, Yes, No, Port, Place, Seconds, Minutes, Graphics, Player, Sysop };
+enum Line : uint8_t { zero, yes, no, port, place, seconds, minutes, graphics, player, sysop };
 
 constexpr const char* fixedTexts[] = {"0",     "Y",   "N", "COM0:", "Nowhere, Special",
                                       "30000", "500", "GR"};
 
 // clang-format off
 constexpr Line layout[DropFileLines::count] = {
-    Port,                                                    // 1 communications port: local
-    Zero, Zero, Zero, Zero,                                  // 2-5
-    Yes,                                                     // 6 screen display on
-    No, No, No,                                              // 7-9
-    Player,                                                  // 10 user's full name
-    Place,                                                   // 11
-    Zero, Zero, Zero, Zero, Zero, Zero,                      // 12-17
-    Seconds, Minutes, Graphics,                              // 18-20
-    Zero, Zero, Zero, Zero, Zero, Zero, Zero,                // 21-27
-    Zero, Zero, Zero, Zero, Zero, Zero, Zero,                // 28-34
-    Sysop,                                                   // 35 sysop's name
-    Player,                                                  // 36 user's alias
-    Zero, Zero, Zero, Zero, Zero, Zero, Zero, Zero,          // 37-44
-    Zero, Zero, Zero, Zero, Zero, Zero, Zero, Zero,          // 45-52
+    port,                                                    // 1 communications port: local
+    zero, zero, zero, zero,                                  // 2-5
+    yes,                                                     // 6 screen display on
+    no, no, no,                                              // 7-9
+    player,                                                  // 10 user's full name
+    place,                                                   // 11
+    zero, zero, zero, zero, zero, zero,                      // 12-17
+    seconds, minutes, graphics,                              // 18-20
+    zero, zero, zero, zero, zero, zero, zero,                // 21-27
+    zero, zero, zero, zero, zero, zero, zero,                // 28-34
+    sysop,                                                   // 35 sysop's name
+    player,                                                  // 36 user's alias
+    zero, zero, zero, zero, zero, zero, zero, zero,          // 37-44
+    zero, zero, zero, zero, zero, zero, zero, zero,          // 45-52
 };
 // clang-format on
 
@@ -55,8 +55,8 @@ Text fromAsciiz(const char* s) {
 
 Text DropFileLines::operator[](std::size_t index) const {
     const Line line = layout[index];
-    if (line == Player) return asFieldText(player_);
-    if (line == Sysop) return asFieldText(sysop_);
+    if (line == player) return asFieldText(player_);
+    if (line == sysop) return asFieldText(sysop_);
     return fromAsciiz(fixedTexts[line]);
 }
 

@@ -35,7 +35,7 @@ Text decodeSysopName(const ConfigRecord& record) {
     ConfigRecord configRecord;
     services.openFile(Step::openConfig, configFileName, channel,
                       static_cast<int16_t>(configRecordLength),
-                      static_cast<uint16_t>(FileMode::Record));
+                      static_cast<uint16_t>(FileMode::record));
     services.readRecord(Step::readConfig, channel, configRecordNumber, configRecord,
                         configRecordLength);
     services.closeAll(Step::closeConfig);
@@ -49,7 +49,7 @@ Text decodeSysopName(const ConfigRecord& record) {
     Text dropPath = dropDirectory;
     dropPath.append(dropFileName);
     services.openFile(Step::openDropFile, dropPath, channel, defaultRecordLength,
-                      static_cast<uint16_t>(FileMode::Output));
+                      static_cast<uint16_t>(FileMode::output));
     const DropFileLines lines = buildDropFileLines(playerName, sysopName);
     for (std::size_t i = 0; i < DropFileLines::count; ++i)
         services.writeLine(Step::writeDropFile, channel, lines[i]);

@@ -28,7 +28,7 @@ struct LongOption {
     Action action;
 };
 constexpr std::array<LongOption, 2> longOptions{
-    {{"help", Action::Help}, {"version", Action::Version}}};
+    {{"help", Action::showHelp}, {"version", Action::showVersion}}};
 
 // Shown in an error line: control bytes become '?', so the line stays one line.
 std::string printable(const char* argument) {
@@ -47,10 +47,10 @@ std::string usageError(std::string_view what, const char* argument) {
 // One argument that begins with '-' (but is not "--"): the option it names,
 // or UsageError with the line that says why not.
 CommandLine option(const char* argument) {
-    if (std::strcmp(argument, "-h") == 0) return {Action::Help, {}};
-    if (std::strcmp(argument, "-V") == 0) return {Action::Version, {}};
+    if (std::strcmp(argument, "-h") == 0) return {Action::showHelp, {}};
+    if (std::strcmp(argument, "-V") == 0) return {Action::showVersion, {}};
     const std::string_view text(argument);
-    CommandLine result{Action::UsageError, {}};
+    CommandLine result{Action::usageError, {}};
     if (!text.starts_with("--") || text.size() == 2) {
         result.error = usageError("unknown option ", argument);
         return result;
@@ -95,8 +95,8 @@ CommandLine parseCommandLine(int& argc, char** argv) {
         }
         if (a[0] != '-') continue;
         CommandLine result = option(a);
-        if (result.action != Action::UsageError && argc != 2) {
-            result.action = Action::UsageError;
+        if (result.action != Action::usageError && argc != 2) {
+            result.action = Action::usageError;
             result.error =
                 "kestrin: " + printable(a) + " takes no other arguments (see kestrin --help)\n";
         }
@@ -106,7 +106,7 @@ CommandLine parseCommandLine(int& argc, char** argv) {
 }
 
 std::string_view answerText(Action action) {
-    return action == Action::Version ? version : usage;
+    return action == Action::showVersion ? version : usage;
 }
 
 }  // namespace kestrin::cli

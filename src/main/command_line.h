@@ -9,10 +9,10 @@
 
 namespace kestrin::cli {
 
-enum class Action { Run, Help, Version, UsageError };
+enum class Action { run, showHelp, showVersion, usageError };
 
 struct CommandLine {
-    Action action = Action::Run;
+    Action action = Action::run;
     std::string error;  // for UsageError: the line for standard error, line end included
 };
 

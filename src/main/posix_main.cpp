@@ -27,7 +27,7 @@ bool writeAll(int fd, const char* text, std::size_t n) {
 // The answer to an option: status 0, 1 when its text could not be written,
 // 2 for a usage error. No file and no terminal is touched.
 int answerOption(const CommandLine& line) {
-    if (line.action == Action::UsageError) {
+    if (line.action == Action::usageError) {
         writeAll(2, line.error.data(), line.error.size());
         return 2;
     }
@@ -44,14 +44,14 @@ bool refusedDropPath(const kestrin::Text& dropDirectory, kestrin::FileSystem& fi
     kestrin::Text path = dropDirectory;
     path.append(kestrin::dropFileName);
     kestrin::QualifiedName qualified;
-    return kestrin::applyNameRules(path, files, qualified) == kestrin::QualifyOutcome::BadFileName;
+    return kestrin::applyNameRules(path, files, qualified) == kestrin::QualifyOutcome::badFileName;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     const CommandLine line = kestrin::cli::parseCommandLine(argc, argv);
-    if (line.action != Action::Run) return answerOption(line);
+    if (line.action != Action::run) return answerOption(line);
 
     kestrin::posix::PosixTty::noteStandardHandles();  // before anything is opened
     // Before anything touches the terminal, so that every way out puts it back.

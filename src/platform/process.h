@@ -20,7 +20,7 @@ struct Location {
 };
 
 // The program's own interrupt handlers, installed at start.
-enum class Handler : uint8_t { DivideError, Overflow, CriticalError };
+enum class Handler : uint8_t { divideError, overflow, criticalError };
 
 // The contract of every platform; the sim and POSIX implement it as such.
 namespace abstract {

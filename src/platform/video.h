@@ -19,7 +19,7 @@ struct BiosCursor {
     uint16_t shape = 0x0607;  // start line in the high byte, end line in the low byte
 };
 
-enum class Adapter : uint8_t { Mda, Cga, Ega, Vga, Other };
+enum class Adapter : uint8_t { mda, cga, ega, vga, other };
 
 // The bits of the CGA status port (3DAh) that a wait for a retrace tests.
 namespace retrace {

@@ -83,17 +83,17 @@ struct Bench {
     // or only by the termination's closeAll?
     bool closedBeforeFailure() const {
         for (const auto& r : pc.files.log)
-            if (r.call == SimCall::Close && r.result.ok()) return r.stamp == 0;
+            if (r.call == SimCall::close && r.result.ok()) return r.stamp == 0;
         return false;
     }
     // Opens, creates and closes as "open1! create close ...".
     std::string opens() const {
         std::string s;
         for (const auto& r : pc.files.log) {
-            if (r.call == SimCall::Open)
+            if (r.call == SimCall::open)
                 s += "open" + std::to_string(r.argument) + (r.result.ok() ? " " : "! ");
-            if (r.call == SimCall::Create) s += r.result.ok() ? "create " : "create! ";
-            if (r.call == SimCall::Close) s += r.result.ok() ? "close " : "close! ";
+            if (r.call == SimCall::create) s += r.result.ok() ? "create " : "create! ";
+            if (r.call == SimCall::close) s += r.result.ok() ? "close " : "close! ";
         }
         return s;
     }
@@ -102,12 +102,12 @@ struct Bench {
         std::string s;
         for (const auto& r : pc.files.log) {
             if (r.stamp == 0) continue;
-            if (r.call == SimCall::Close) s += "close ";
-            if (r.call == SimCall::Write) s += "write" + std::to_string(r.argument) + " ";
+            if (r.call == SimCall::close) s += "close ";
+            if (r.call == SimCall::write) s += "write" + std::to_string(r.argument) + " ";
         }
         return s;
     }
-    bool extendedErrorAsked() const { return pc.files.callCount(SimCall::ExtendedError) > 0; }
+    bool extendedErrorAsked() const { return pc.files.callCount(SimCall::extendedError) > 0; }
 
     sim::SimPc pc;
     Platform platform = pc.platform();

@@ -13,7 +13,7 @@ namespace kestrin::cli {
 
 // GoogleTest's name for an action in a failure message.
 void PrintTo(Action action, std::ostream* out) {
-    constexpr const char* names[] = {"Run", "Help", "Version", "UsageError"};
+    constexpr const char* names[] = {"run", "showHelp", "showVersion", "usageError"};
     *out << names[static_cast<int>(action)];
 }
 
@@ -43,55 +43,55 @@ TEST(CommandLine, Options) {
     struct Case {
         std::vector<std::string> args;
         Action action;
-        std::vector<std::string> prefix;  // for Run
-        std::string named;                // for UsageError: in the error line
+        std::vector<std::string> prefix;  // for run
+        std::string named;                // for usageError: in the error line
     } cases[] = {
-        {{}, Run, {}, ""},
-        {{"bbs/"}, Run, {"bbs/"}, ""},
-        {{"a", "b c"}, Run, {"a", "b c"}, ""},
-        {{"-h"}, Help, {}, ""},
-        {{"-V"}, Version, {}, ""},
-        {{"--help"}, Help, {}, ""},
-        {{"--version"}, Version, {}, ""},
+        {{}, run, {}, ""},
+        {{"bbs/"}, run, {"bbs/"}, ""},
+        {{"a", "b c"}, run, {"a", "b c"}, ""},
+        {{"-h"}, showHelp, {}, ""},
+        {{"-V"}, showVersion, {}, ""},
+        {{"--help"}, showHelp, {}, ""},
+        {{"--version"}, showVersion, {}, ""},
         // Abbreviated long options, as getopt_long takes them.
-        {{"--h"}, Help, {}, ""},
-        {{"--he"}, Help, {}, ""},
-        {{"--hel"}, Help, {}, ""},
-        {{"--v"}, Version, {}, ""},
-        {{"--vers"}, Version, {}, ""},
-        {{"--helpx"}, UsageError, {}, "unknown option --helpx"},
-        {{"--versions"}, UsageError, {}, "--versions"},
-        {{"--x"}, UsageError, {}, "unknown option --x"},
-        {{"--help=1"}, UsageError, {}, "--help takes no value"},
-        {{"--he="}, UsageError, {}, "--help takes no value, not --he="},
-        {{"--=x"}, UsageError, {}, "--=x"},
-        {{"-H"}, UsageError, {}, "unknown option -H"},
-        {{"-hV"}, UsageError, {}, "-hV"},
-        {{"-"}, UsageError, {}, "unknown option -"},
-        {{"---help"}, UsageError, {}, "---help"},
+        {{"--h"}, showHelp, {}, ""},
+        {{"--he"}, showHelp, {}, ""},
+        {{"--hel"}, showHelp, {}, ""},
+        {{"--v"}, showVersion, {}, ""},
+        {{"--vers"}, showVersion, {}, ""},
+        {{"--helpx"}, usageError, {}, "unknown option --helpx"},
+        {{"--versions"}, usageError, {}, "--versions"},
+        {{"--x"}, usageError, {}, "unknown option --x"},
+        {{"--help=1"}, usageError, {}, "--help takes no value"},
+        {{"--he="}, usageError, {}, "--help takes no value, not --he="},
+        {{"--=x"}, usageError, {}, "--=x"},
+        {{"-H"}, usageError, {}, "unknown option -H"},
+        {{"-hV"}, usageError, {}, "-hV"},
+        {{"-"}, usageError, {}, "unknown option -"},
+        {{"---help"}, usageError, {}, "---help"},
         // Answered only alone.
-        {{"--help", "x"}, UsageError, {}, "--help takes no other arguments"},
-        {{"x/", "--vers"}, UsageError, {}, "--vers takes no other arguments"},
-        {{"-h", "-V"}, UsageError, {}, "-h"},
-        {{"bbs/", "-q"}, UsageError, {}, "-q"},
+        {{"--help", "x"}, usageError, {}, "--help takes no other arguments"},
+        {{"x/", "--vers"}, usageError, {}, "--vers takes no other arguments"},
+        {{"-h", "-V"}, usageError, {}, "-h"},
+        {{"bbs/", "-q"}, usageError, {}, "-q"},
         // Control bytes are shown as '?', so the error stays one line.
-        {{"-\n\x1b[2J"}, UsageError, {}, "-??[2J"},
+        {{"-\n\x1b[2J"}, usageError, {}, "-??[2J"},
         // The first "--" ends the options and leaves argv.
-        {{"--"}, Run, {}, ""},
-        {{"--", "-h"}, Run, {"-h"}, ""},
-        {{"--", "--"}, Run, {"--"}, ""},
-        {{"a/", "--", "-x", "b"}, Run, {"a/", "-x", "b"}, ""},
-        {{"--", "--help"}, Run, {"--help"}, ""},
+        {{"--"}, run, {}, ""},
+        {{"--", "-h"}, run, {"-h"}, ""},
+        {{"--", "--"}, run, {"--"}, ""},
+        {{"a/", "--", "-x", "b"}, run, {"a/", "-x", "b"}, ""},
+        {{"--", "--help"}, run, {"--help"}, ""},
     };
     for (const Case& c : cases) {
         std::string shown;
         for (const std::string& a : c.args) shown += "[" + a + "]";
         const Parsed p = parse(c.args);
         EXPECT_EQ(p.action, c.action) << shown << ": " << p.error;
-        if (c.action == Run) {
+        if (c.action == run) {
             EXPECT_EQ(p.prefix, c.prefix) << shown;
         }
-        if (c.action == UsageError) {
+        if (c.action == usageError) {
             EXPECT_TRUE(p.error.starts_with("kestrin: ")) << shown << ": " << p.error;
             EXPECT_NE(p.error.find(c.named), std::string::npos) << shown << ": " << p.error;
             EXPECT_TRUE(p.error.ends_with("\n") && p.error.find('\n') == p.error.size() - 1)
@@ -103,7 +103,7 @@ TEST(CommandLine, Options) {
 }
 
 TEST(CommandLine, Texts) {
-    const std::string help(answerText(Action::Help));
+    const std::string help(answerText(Action::showHelp));
     EXPECT_TRUE(help.starts_with("Usage: kestrin [--] [prefix...]\n")) << help;
     // As GNU tools end theirs: where the whole documentation is.
     EXPECT_TRUE(help.ends_with("\nFull documentation: man kestrin\n")) << help;
@@ -113,7 +113,7 @@ TEST(CommandLine, Texts) {
     for (const char* option : {"-h, --help", "-V, --version", "  --  "})
         EXPECT_NE(help.find(option), std::string::npos) << option;
 
-    const std::string version(answerText(Action::Version));
+    const std::string version(answerText(Action::showVersion));
     EXPECT_TRUE(version.starts_with("kestrin " KESTRIN_VERSION "\nCopyright (C) ")) << version;
     EXPECT_TRUE(version.ends_with("\nThere is NO WARRANTY, to the extent permitted by law.\n"))
         << version;

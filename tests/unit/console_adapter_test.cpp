@@ -16,7 +16,7 @@ using test::text;
 
 TEST(ConsoleCga, EveryStoreFallsIntoARetrace) {
     SimConsole t;
-    t.pc.display.kind = Adapter::Cga;
+    t.pc.display.kind = Adapter::cga;
     t.start();
     t.console().clearScreen();
     for (int i = 0; i < 30; ++i) {
@@ -31,12 +31,12 @@ TEST(ConsoleCga, EveryStoreFallsIntoARetrace) {
 
     // The same stores with no waiting leave snow, so the count above means something.
     SimConsole v;
-    v.pc.display.kind = Adapter::Vga;
+    v.pc.display.kind = Adapter::vga;
     v.start();
     v.console().clearScreen();
     v.console().showLine(text(std::string(70, 'v')));
     EXPECT_EQ(v.pc.display.statusReads, 0u);
-    v.pc.display.kind = Adapter::Cga;  // counts from here as if it were one
+    v.pc.display.kind = Adapter::cga;  // counts from here as if it were one
     v.console().putText(text(std::string(70, 'v')));
     EXPECT_GT(v.pc.display.storesOutsideRetrace, 0u);
 }
@@ -44,7 +44,7 @@ TEST(ConsoleCga, EveryStoreFallsIntoARetrace) {
 TEST(ConsoleCga, PortThatNeverChangesCannotHang) {
     for (uint8_t value : {uint8_t(0xFF), uint8_t(0x01), uint8_t(0x00)}) {
         SimConsole t;
-        t.pc.display.kind = Adapter::Cga;
+        t.pc.display.kind = Adapter::cga;
         t.pc.display.stuckStatus = true;
         t.pc.display.statusValue = value;
         t.start();
@@ -59,7 +59,7 @@ TEST(ConsoleCga, PortThatNeverChangesCannotHang) {
 TEST(ConsoleMonochrome, Mode7ShapesAndNoRetraceWait) {
     SimConsole t;
     t.pc.display.mode = 7;
-    t.pc.display.kind = Adapter::Mda;
+    t.pc.display.kind = Adapter::mda;
     t.pc.display.stuckStatus = true;  // a Hercules' port reads FFh
     t.start();
     EXPECT_EQ(t.state().normalShape, 0x0C0C);
@@ -128,10 +128,10 @@ TEST(ConsoleOtherSize, GetsATextModeOfItsOwnAtFirstOutput) {
         Adapter kind;
         uint8_t ownMode;
     } cases[] = {
-        {80, 30, 3, Adapter::Vga, 3},
-        {132, 25, 3, Adapter::Vga, 3},
-        {80, 25, 0x54, Adapter::Vga, 3},  // a vendor's mode number
-        {80, 28, 7, Adapter::Mda, 7},
+        {80, 30, 3, Adapter::vga, 3},
+        {132, 25, 3, Adapter::vga, 3},
+        {80, 25, 0x54, Adapter::vga, 3},  // a vendor's mode number
+        {80, 28, 7, Adapter::mda, 7},
     };
     for (const Case& c : cases) {
         SimConsole t(c.columns, c.rows);

@@ -30,13 +30,13 @@ TEST(ConsoleDosCases, SimShowsTheScreenOfEachCase) {
         Adapter adapter;
         bool filledToLastRow;  // run.bat leaves 50 lines of text, the cursor on the last row
     } cases[] = {
-        {"console-dialogue", 80, 25, 3, Adapter::Vga, false},
-        {"console-40-columns", 40, 25, 1, Adapter::Vga, false},
-        {"console-50-rows", 80, 50, 3, Adapter::Vga, true},
-        {"console-hercules", 80, 25, 7, Adapter::Mda, false},
-        {"console-cga", 80, 25, 3, Adapter::Cga, false},
-        {"console-43-rows", 80, 43, 3, Adapter::Ega, false},
-        {"console-graphics", 40, 25, 0x13, Adapter::Vga, false},
+        {"console-dialogue", 80, 25, 3, Adapter::vga, false},
+        {"console-40-columns", 40, 25, 1, Adapter::vga, false},
+        {"console-50-rows", 80, 50, 3, Adapter::vga, true},
+        {"console-hercules", 80, 25, 7, Adapter::mda, false},
+        {"console-cga", 80, 25, 3, Adapter::cga, false},
+        {"console-43-rows", 80, 43, 3, Adapter::ega, false},
+        {"console-graphics", 40, 25, 0x13, Adapter::vga, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -47,7 +47,7 @@ TEST(ConsoleDosCases, SimShowsTheScreenOfEachCase) {
         sim::SimPc pc(c.columns, c.rows);
         pc.display.mode = c.mode;
         pc.display.kind = c.adapter;
-        pc.display.stuckStatus = c.adapter == Adapter::Mda;  // a Hercules' port reads FFh
+        pc.display.stuckStatus = c.adapter == Adapter::mda;  // a Hercules' port reads FFh
         if (c.filledToLastRow) {
             for (int r = 1; r <= c.rows; ++r)
                 for (char ch : "line of the screen before the run")

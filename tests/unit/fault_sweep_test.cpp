@@ -151,13 +151,13 @@ const CallErrors& fittingErrors(SimCall call) {
     static const std::vector<uint8_t> readingDisk = {1, 2, 3, 4, 5, 6, 7, 8, 11, 12};
     static const std::vector<uint8_t> writingDisk = {0, 1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 12};
     static const std::map<SimCall, CallErrors> table = {
-        {SimCall::Open, {{1, 2, 3, 4, 5, 12}, {32}, readingDisk, {32}}},
-        {SimCall::Create, {{3, 4, 5}, {32, 82}, writingDisk, {32}}},
-        {SimCall::Close, {{6}, {}, writingDisk, {}}},
-        {SimCall::Seek, {{1, 6}, {}, {}, {}}},
-        {SimCall::Read, {{5, 6}, {33}, readingDisk, {33}}},
-        {SimCall::Write, {{5, 6}, {33}, writingDisk, {33}}},
-        {SimCall::CurrentDirectory, {{15}, {}, {}, {}}},
+        {SimCall::open, {{1, 2, 3, 4, 5, 12}, {32}, readingDisk, {32}}},
+        {SimCall::create, {{3, 4, 5}, {32, 82}, writingDisk, {32}}},
+        {SimCall::close, {{6}, {}, writingDisk, {}}},
+        {SimCall::seek, {{1, 6}, {}, {}, {}}},
+        {SimCall::read, {{5, 6}, {33}, readingDisk, {33}}},
+        {SimCall::write, {{5, 6}, {33}, writingDisk, {33}}},
+        {SimCall::currentDirectory, {{15}, {}, {}, {}}},
     };
     return table.at(call);
 }
@@ -197,15 +197,15 @@ void sweep(const std::string& player, SweepFigures& figures) {
     uint64_t dropBytesBefore = 0;
     for (const auto& call : reference.log) {
         const unsigned n = ++nth[call.call];
-        if (call.call == SimCall::ExtendedError || call.call == SimCall::ResetDisks ||
-            call.call == SimCall::CurrentDrive)
+        if (call.call == SimCall::extendedError || call.call == SimCall::resetDisks ||
+            call.call == SimCall::currentDrive)
             continue;
         for (const auto& [result, extended] : errorsFor(call.call))
             injections.push_back({call.call, n, result, extended, UINT64_MAX});
         // A write that finds the disk full: it writes one byte less than asked.
-        if (call.call == SimCall::Write && call.name == dropPath && call.argument > 0) {
+        if (call.call == SimCall::write && call.name == dropPath && call.argument > 0) {
             const uint64_t free = dropBytesBefore + call.argument - 1 - oldDrop.size();
-            injections.push_back({SimCall::Write, 0, DosResult{}, 0, free});
+            injections.push_back({SimCall::write, 0, DosResult{}, 0, free});
             dropBytesBefore += call.argument;
         }
     }

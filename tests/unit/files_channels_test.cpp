@@ -29,7 +29,7 @@ TEST(FileRecord, MissingIsCreatedEmptyAndReadsAsZeros) {
     ASSERT_TRUE(b.pc.files.files.count(configPath));
     EXPECT_EQ(b.bytes(configPath), "");
     EXPECT_EQ(b.pc.files.openHandleCount(), 0u);
-    EXPECT_TRUE(b.calls(SimCall::Write).empty());  // nothing is ever written to it
+    EXPECT_TRUE(b.calls(SimCall::write).empty());  // nothing is ever written to it
 }
 
 TEST(FileRecord, ShortAndLongFiles) {
@@ -54,8 +54,8 @@ TEST(FileRecord, ShortAndLongFiles) {
         std::string rec;
         ASSERT_EQ(b.read(rec, c.record), 0) << c.record;
         EXPECT_EQ(rec, c.expected) << c.record;
-        EXPECT_EQ(b.calls(SimCall::Seek).at(0).argument, static_cast<uint32_t>(c.record - 1) * 204);
-        EXPECT_EQ(b.calls(SimCall::Read).size(), 1u);  // one move, one read
+        EXPECT_EQ(b.calls(SimCall::seek).at(0).argument, static_cast<uint32_t>(c.record - 1) * 204);
+        EXPECT_EQ(b.calls(SimCall::read).size(), 1u);  // one move, one read
         EXPECT_EQ(b.bytes(configPath), c.contents);
     }
 }
@@ -84,7 +84,7 @@ TEST(FileOutput, OldContentsStayUntilTheFirstFlushThenAreReplaced) {
         expected += text + "\r\n";
     }
     EXPECT_EQ(b.bytes(dropPath), std::string(2000, 'x'));  // nothing written yet
-    EXPECT_TRUE(b.calls(SimCall::Write).empty());
+    EXPECT_TRUE(b.calls(SimCall::write).empty());
     ASSERT_EQ(b.closeAll(), 0);
     EXPECT_EQ(b.bytes(dropPath), expected);
     EXPECT_EQ(b.pc.files.writeCounts(),
@@ -184,7 +184,7 @@ TEST(FileOutput, FullTableIsOutOfMemoryAndKeepsNoHandle) {
         ASSERT_EQ(b.open("config.qdr", Record, 204, ch), 0) << ch;
     EXPECT_EQ(b.open("config.qdr", Record, 204, 9), failure::outOfMemory);
     EXPECT_EQ(b.pc.files.openHandleCount(), 0u);
-    EXPECT_EQ(b.calls(SimCall::Close).size(),
+    EXPECT_EQ(b.calls(SimCall::close).size(),
               FileChannels::tableSize + 2);  // 1 after the create, 1 refused slot
 }
 
@@ -249,7 +249,7 @@ TEST(FileDevices, EveryPrefixInUpperAndLowerCase) {
             EXPECT_EQ(b.closeAll(), 0);
         }
         EXPECT_TRUE(b.pc.files.files.empty()) << c.prefix;
-        EXPECT_EQ(b.calls(SimCall::Open).size() + b.calls(SimCall::Create).size(), 0u) << c.prefix;
+        EXPECT_EQ(b.calls(SimCall::open).size() + b.calls(SimCall::create).size(), 0u) << c.prefix;
     }
 }
 

@@ -31,30 +31,30 @@ TEST(FileOpenErrors, TheTable) {
     } cases[] = {
         // The drop file, missing unless the row makes it.
         {"reopen after create: 2", Output,
-         [](Bench& b) { b.pc.files.failCall(SimCall::Open, 2, err(2)); }, failure::fileNotFound,
+         [](Bench& b) { b.pc.files.failCall(SimCall::open, 2, err(2)); }, failure::fileNotFound,
          "open1! create close open1! "},
         {"reopen: 5, extended 5", Output,
-         [](Bench& b) { b.pc.files.failCall(SimCall::Open, 2, err(5)); },
+         [](Bench& b) { b.pc.files.failCall(SimCall::open, 2, err(5)); },
          failure::pathFileAccessError, "open1! create close open1! "},
         {"reopen: 5, sharing", Output,
-         [](Bench& b) { b.pc.files.failCall(SimCall::Open, 2, err(5), 32); },
+         [](Bench& b) { b.pc.files.failCall(SimCall::open, 2, err(5), 32); },
          failure::permissionDenied, "open1! create close open1! "},
         {"reopen: 5, lock", Output,
-         [](Bench& b) { b.pc.files.failCall(SimCall::Open, 2, err(5), 33); },
+         [](Bench& b) { b.pc.files.failCall(SimCall::open, 2, err(5), 33); },
          failure::permissionDenied, "open1! create close open1! "},
-        {"reopen: 4", Output, [](Bench& b) { b.pc.files.failCall(SimCall::Open, 2, err(4)); },
+        {"reopen: 4", Output, [](Bench& b) { b.pc.files.failCall(SimCall::open, 2, err(4)); },
          failure::tooManyFiles, "open1! create close open1! "},
-        {"reopen: 3", Output, [](Bench& b) { b.pc.files.failCall(SimCall::Open, 2, err(3)); },
+        {"reopen: 3", Output, [](Bench& b) { b.pc.files.failCall(SimCall::open, 2, err(3)); },
          failure::tooManyFiles, "open1! create close open1! "},
         {"create: 5, extended 82", Output,
-         [](Bench& b) { b.pc.files.failCall(SimCall::Create, 1, err(5), 82); },
+         [](Bench& b) { b.pc.files.failCall(SimCall::create, 1, err(5), 82); },
          failure::tooManyFiles, "open1! create! "},
         {"create: 5, extended 5", Output,
-         [](Bench& b) { b.pc.files.failCall(SimCall::Create, 1, err(5)); },
+         [](Bench& b) { b.pc.files.failCall(SimCall::create, 1, err(5)); },
          failure::pathFileAccessError, "open1! create! "},
-        {"create: 2", Output, [](Bench& b) { b.pc.files.failCall(SimCall::Create, 1, err(2)); },
+        {"create: 2", Output, [](Bench& b) { b.pc.files.failCall(SimCall::create, 1, err(2)); },
          failure::fileNotFound, "open1! create! "},
-        {"create: 3", Output, [](Bench& b) { b.pc.files.failCall(SimCall::Create, 1, err(3)); },
+        {"create: 3", Output, [](Bench& b) { b.pc.files.failCall(SimCall::create, 1, err(3)); },
          failure::tooManyFiles, "open1! create! "},
         {"create: no free handle", Output, [](Bench& b) { b.pc.files.handleLimit = 0; },
          failure::tooManyFiles, "open1! create! "},
@@ -74,30 +74,30 @@ TEST(FileOpenErrors, TheTable) {
              b.pc.files.files[dropPath] = {"old", false, true};
          },
          failure::permissionDenied, "open1! "},
-        {"open: 12", Output, [](Bench& b) { b.pc.files.failCall(SimCall::Open, 1, err(12)); },
+        {"open: 12", Output, [](Bench& b) { b.pc.files.failCall(SimCall::open, 1, err(12)); },
          failure::tooManyFiles, "open1! "},
         {"close after create: 6", Output,
-         [](Bench& b) { b.pc.files.failCall(SimCall::Close, 1, err(6)); },
+         [](Bench& b) { b.pc.files.failCall(SimCall::close, 1, err(6)); },
          failure::pathFileAccessError, "open1! create close! "},
         {"close after create: sharing", Output,
-         [](Bench& b) { b.pc.files.failCall(SimCall::Close, 1, err(5), 32); },
+         [](Bench& b) { b.pc.files.failCall(SimCall::close, 1, err(5), 32); },
          failure::permissionDenied, "open1! create close! "},
 
         // The configuration file.
-        {"reopen: 2", Record, [](Bench& b) { b.pc.files.failCall(SimCall::Open, 2, err(2)); },
+        {"reopen: 2", Record, [](Bench& b) { b.pc.files.failCall(SimCall::open, 2, err(2)); },
          failure::fileNotFound, "open2! create close open2! "},
         {"reopen: 5 lowers the access", Record,
-         [](Bench& b) { b.pc.files.failCall(SimCall::Open, 2, err(5)); }, 0,
+         [](Bench& b) { b.pc.files.failCall(SimCall::open, 2, err(5)); }, 0,
          "open2! create close open2! open1 "},
-        {"reopen: 4", Record, [](Bench& b) { b.pc.files.failCall(SimCall::Open, 2, err(4)); },
+        {"reopen: 4", Record, [](Bench& b) { b.pc.files.failCall(SimCall::open, 2, err(4)); },
          failure::pathFileAccessError, "open2! create close open2! "},
         {"create: 5, extended 82", Record,
-         [](Bench& b) { b.pc.files.failCall(SimCall::Create, 1, err(5), 82); },
+         [](Bench& b) { b.pc.files.failCall(SimCall::create, 1, err(5), 82); },
          failure::tooManyFiles, "open2! create! "},
         {"create: 5, extended 5", Record,
-         [](Bench& b) { b.pc.files.failCall(SimCall::Create, 1, err(5)); },
+         [](Bench& b) { b.pc.files.failCall(SimCall::create, 1, err(5)); },
          failure::pathFileAccessError, "open2! create! "},
-        {"create: 2", Record, [](Bench& b) { b.pc.files.failCall(SimCall::Create, 1, err(2)); },
+        {"create: 2", Record, [](Bench& b) { b.pc.files.failCall(SimCall::create, 1, err(2)); },
          failure::fileNotFound, "open2! create! "},
         {"create: no free handle", Record, [](Bench& b) { b.pc.files.handleLimit = 0; },
          failure::pathFileAccessError, "open2! create! "},
@@ -115,10 +115,10 @@ TEST(FileOpenErrors, TheTable) {
         {"open: 5 at every access", Record,
          [](Bench& b) {
              b.pc.files.files[configPath] = {"x"};
-             for (unsigned n = 1; n <= 3; ++n) b.pc.files.failCall(SimCall::Open, n, err(5));
+             for (unsigned n = 1; n <= 3; ++n) b.pc.files.failCall(SimCall::open, n, err(5));
          },
          failure::pathFileAccessError, "open2! open1! open0! "},
-        {"open: 12", Record, [](Bench& b) { b.pc.files.failCall(SimCall::Open, 1, err(12)); },
+        {"open: 12", Record, [](Bench& b) { b.pc.files.failCall(SimCall::open, 1, err(12)); },
          failure::pathFileAccessError, "open2! "},
     };
     for (const auto& c : cases) {
@@ -142,10 +142,10 @@ TEST(FileOpenErrors, BeforeDos3ThereIsNoExtendedError) {
         FailureCode expected;
     } cases[] = {
         {"create refused with 5", Output,
-         [](Bench& b) { b.pc.files.failCall(SimCall::Create, 1, err(5), 82); },
+         [](Bench& b) { b.pc.files.failCall(SimCall::create, 1, err(5), 82); },
          failure::tooManyFiles},
         {"create refused with 5, record", Record,
-         [](Bench& b) { b.pc.files.failCall(SimCall::Create, 1, err(5), 5); },
+         [](Bench& b) { b.pc.files.failCall(SimCall::create, 1, err(5), 5); },
          failure::tooManyFiles},
         {"read-only drop file", Output,
          [](Bench& b) {
@@ -153,16 +153,16 @@ TEST(FileOpenErrors, BeforeDos3ThereIsNoExtendedError) {
          },
          failure::pathFileAccessError},
         {"sharing on open", Output,
-         [](Bench& b) { b.pc.files.failCall(SimCall::Open, 1, err(5), 32); },
+         [](Bench& b) { b.pc.files.failCall(SimCall::open, 1, err(5), 32); },
          failure::pathFileAccessError},
         {"sharing on reopen, record", Record,
          [](Bench& b) {
              b.pc.files.files[configPath] = {"x"};
-             for (unsigned n = 1; n <= 3; ++n) b.pc.files.failCall(SimCall::Open, n, err(5), 32);
+             for (unsigned n = 1; n <= 3; ++n) b.pc.files.failCall(SimCall::open, n, err(5), 32);
          },
          failure::pathFileAccessError},
         {"close after create", Output,
-         [](Bench& b) { b.pc.files.failCall(SimCall::Close, 1, err(5), 33); },
+         [](Bench& b) { b.pc.files.failCall(SimCall::close, 1, err(5), 33); },
          failure::pathFileAccessError},
     };
     for (const auto& c : cases) {
@@ -195,19 +195,19 @@ TEST(FileTransferErrors, WhatIsReleasedBeforeTheFailure) {
         std::string afterFailure;  // what the termination's closeAll still did
         std::string fileAfterwards;
     } cases[] = {
-        {"seek refused", false, [](Bench& b) { b.pc.files.failCall(SimCall::Seek, 1, err(1)); },
+        {"seek refused", false, [](Bench& b) { b.pc.files.failCall(SimCall::seek, 1, err(1)); },
          failure::badRecordNumber, "close ", "abc"},
-        {"read refused", false, [](Bench& b) { b.pc.files.failCall(SimCall::Read, 1, err(6)); },
+        {"read refused", false, [](Bench& b) { b.pc.files.failCall(SimCall::read, 1, err(6)); },
          failure::pathFileAccessError, "close ", "abc"},
-        {"read locked", false, [](Bench& b) { b.pc.files.failCall(SimCall::Read, 1, err(5), 33); },
+        {"read locked", false, [](Bench& b) { b.pc.files.failCall(SimCall::read, 1, err(5), 33); },
          failure::permissionDenied, "close ", "abc"},
         // 513 bytes: the flush of the full buffer happens in writeLine; its
         // bytes are given up and the channel stays open for the termination.
         {"flush in writeLine refused", true,
-         [](Bench& b) { b.pc.files.failCall(SimCall::Write, 2, err(5), 33); },
+         [](Bench& b) { b.pc.files.failCall(SimCall::write, 2, err(5), 33); },
          failure::permissionDenied, "close ", ""},
         {"truncation in writeLine refused", true,
-         [](Bench& b) { b.pc.files.failCall(SimCall::Write, 1, err(5)); },
+         [](Bench& b) { b.pc.files.failCall(SimCall::write, 1, err(5)); },
          failure::pathFileAccessError, "close ", "abc"},
         {"disk full in writeLine", true, [](Bench& b) { b.pc.files.drives['C'].freeBytes = 300; },
          failure::diskFull, "",
@@ -244,11 +244,11 @@ TEST(FileTransferErrors, CloseAllReleasesTheChannelThatFails) {
         std::string fileAfterwards;
         unsigned closes;
     } cases[] = {
-        {"truncation refused", [](Bench& b) { b.pc.files.failCall(SimCall::Write, 1, err(5), 32); },
+        {"truncation refused", [](Bench& b) { b.pc.files.failCall(SimCall::write, 1, err(5), 32); },
          failure::permissionDenied, "old", 1},
-        {"write refused", [](Bench& b) { b.pc.files.failCall(SimCall::Write, 2, err(5)); },
+        {"write refused", [](Bench& b) { b.pc.files.failCall(SimCall::write, 2, err(5)); },
          failure::pathFileAccessError, "", 1},
-        {"close refused", [](Bench& b) { b.pc.files.failCall(SimCall::Close, 1, err(6)); },
+        {"close refused", [](Bench& b) { b.pc.files.failCall(SimCall::close, 1, err(6)); },
          failure::pathFileAccessError, std::string(200, 'z') + "\r\n", 1},
         {"disk full", [](Bench& b) { b.pc.files.drives['C'].freeBytes = 97; },
          failure::diskFull,  // + "old"
@@ -265,7 +265,7 @@ TEST(FileTransferErrors, CloseAllReleasesTheChannelThatFails) {
         ASSERT_EQ(b.line(std::string(200, 'z')), 0);
         EXPECT_EQ(b.closeAll(), c.expected) << c.what;
         EXPECT_EQ(b.afterFailure(), "") << c.what;  // nothing left for the termination
-        EXPECT_EQ(b.pc.files.callCount(SimCall::Close), c.closes) << c.what;
+        EXPECT_EQ(b.pc.files.callCount(SimCall::close), c.closes) << c.what;
         EXPECT_EQ(b.pc.files.files.at(dropPath).bytes, c.fileAfterwards) << c.what;
         EXPECT_EQ(b.pc.files.openHandleCount(), 0u) << c.what;
         EXPECT_FALSE(b.pc.process.interruptionsHeld)
@@ -310,11 +310,11 @@ TEST(FileCriticalErrors, EachClassGivesItsFailure) {
     for (const auto& c : cases) {
         Bench b;
         b.pc.process.version = c.version;
-        b.pc.files.failCall(SimCall::Open, 1, DosResult::criticalFailure(c.error));
+        b.pc.files.failCall(SimCall::open, 1, DosResult::criticalFailure(c.error));
         EXPECT_EQ(b.openDrop(), c.expected)
             << int(c.error.code) << " ext " << c.error.extendedError;
         EXPECT_EQ(b.opens(), "open1! ") << int(c.error.code);  // never taken for a missing file
-        EXPECT_EQ(b.pc.files.callCount(SimCall::ResetDisks),
+        EXPECT_EQ(b.pc.files.callCount(SimCall::resetDisks),
                   c.error.code == 0 && c.expected == failure::permissionDenied &&
                           c.error.extendedError == 0
                       ? 1u
@@ -334,39 +334,39 @@ TEST(FileCriticalErrors, WhereTheyArise) {
         std::string opens;
         std::string afterFailure;
     } cases[] = {
-        {"create of the config file", false, SimCall::Create, 1,
+        {"create of the config file", false, SimCall::create, 1,
          [](Bench& b) { return b.openConfig(); }, "open2! create! ", ""},
-        {"close after create: the handle is closed for good", false, SimCall::Close, 1,
+        {"close after create: the handle is closed for good", false, SimCall::close, 1,
          [](Bench& b) { return b.openConfig(); }, "open2! create close! close ", ""},
-        {"reopen after create", false, SimCall::Open, 2, [](Bench& b) { return b.openConfig(); },
+        {"reopen after create", false, SimCall::open, 2, [](Bench& b) { return b.openConfig(); },
          "open2! create close open2! ", ""},
-        {"seek", false, SimCall::Seek, 1,
+        {"seek", false, SimCall::seek, 1,
          [](Bench& b) {
              b.openConfig();
              return b.read();
          },
          "open2! create close open2 close ", "close "},
-        {"read", false, SimCall::Read, 1,
+        {"read", false, SimCall::read, 1,
          [](Bench& b) {
              b.openConfig();
              return b.read();
          },
          "open2! create close open2 close ", "close "},
-        {"flush in writeLine: the channel stays open", true, SimCall::Write, 2,
+        {"flush in writeLine: the channel stays open", true, SimCall::write, 2,
          [&](Bench& b) {
              b.openDrop();
              b.line(big);
              return b.line(big);
          },
          "open1! create close open1 close ", "close "},
-        {"flush in closeAll: released first", true, SimCall::Write, 1,
+        {"flush in closeAll: released first", true, SimCall::write, 1,
          [](Bench& b) {
              b.openDrop();
              b.line("x");
              return b.closeAll();
          },
          "open1! create close open1 close ", ""},
-        {"close in closeAll: closed for good, released first", true, SimCall::Close, 2,
+        {"close in closeAll: closed for good, released first", true, SimCall::close, 2,
          [](Bench& b) {
              b.openDrop();
              b.line("x");
@@ -389,7 +389,7 @@ TEST(FileCriticalErrors, WriteProtectedDiskIsResetBeforeTheFailure) {
         Bench b;  // config.qdr missing on a write-protected disk
         b.pc.files.drives['C'].writeProtected = true;
         EXPECT_EQ(b.openConfig(), failure::permissionDenied);
-        EXPECT_EQ(b.pc.files.callCount(SimCall::ResetDisks), 1u);
+        EXPECT_EQ(b.pc.files.callCount(SimCall::resetDisks), 1u);
         EXPECT_EQ(b.pc.files.files.count(configPath), 0u);
     }
     {
@@ -401,9 +401,9 @@ TEST(FileCriticalErrors, WriteProtectedDiskIsResetBeforeTheFailure) {
         EXPECT_EQ(b.closeAll(), failure::permissionDenied);
         std::string order;
         for (const auto& r : b.pc.files.log) {
-            if (r.call == SimCall::Write) order += "write ";
-            if (r.call == SimCall::ResetDisks) order += "reset ";
-            if (r.call == SimCall::Close) order += r.stamp ? "late-close " : "close ";
+            if (r.call == SimCall::write) order += "write ";
+            if (r.call == SimCall::resetDisks) order += "reset ";
+            if (r.call == SimCall::close) order += r.stamp ? "late-close " : "close ";
         }
         EXPECT_EQ(order, "write reset close ");
         EXPECT_EQ(b.pc.files.files.at(dropPath).bytes, "old");
@@ -432,14 +432,14 @@ TEST(FileCriticalErrors, AbandonedCloseOnAWriteProtectedDiskResetsBeforeClosingA
     for (const auto& c : cases) {
         Bench b;
         b.pc.files.failCall(
-            SimCall::Close, c.nth,
+            SimCall::close, c.nth,
             DosResult::criticalFailure(CriticalError{criticalError::writeProtect, false, 0}));
         EXPECT_EQ(c.act(b), failure::permissionDenied) << c.what;
         std::string order;
         for (const auto& r : b.pc.files.log) {
             if (r.stamp) continue;  // the termination's own calls
-            if (r.call == SimCall::ResetDisks) order += "reset ";
-            if (r.call == SimCall::Close) order += r.result.ok() ? "close " : "close! ";
+            if (r.call == SimCall::resetDisks) order += "reset ";
+            if (r.call == SimCall::close) order += r.result.ok() ? "close " : "close! ";
         }
         EXPECT_EQ(order, c.order) << c.what;
         EXPECT_EQ(b.pc.files.openHandleCount(), 0u) << c.what;
@@ -473,8 +473,8 @@ TEST(FileTransferErrors, AnAbandonedCloseStillClosesTheHandle) {
         ASSERT_EQ(b.openDrop(), 0) << c.what;
         ASSERT_EQ(b.line("hello"), 0) << c.what;
         b.pc.files.drives['C'].freeBytes = c.freeBytes;
-        if (!c.write.ok()) b.pc.files.failCall(SimCall::Write, 2, c.write);
-        b.pc.files.failCall(SimCall::Close, 1,
+        if (!c.write.ok()) b.pc.files.failCall(SimCall::write, 2, c.write);
+        b.pc.files.failCall(SimCall::close, 1,
                             DosResult::criticalFailure(CriticalError{2, false, 0}));
         EXPECT_EQ(b.closeAll(), c.code) << c.what;
         EXPECT_EQ(b.pc.files.openHandleCount(), 0u) << c.what;

@@ -221,7 +221,7 @@ TEST(PosixFiles, AnyWorkingDirectoryReadsAndCreatesItsConfigFile) {
         EXPECT_LE(form.size(), 63u) << dir;
         QualifiedName q;
         EXPECT_EQ(applyNameRules(test::text("C:\\" + form + "\\CONFIG.QDR"), b.files, q),
-                  QualifyOutcome::Ok)
+                  QualifyOutcome::ok)
             << dir << " -> " << form;
 
         std::string rec;
@@ -268,7 +268,7 @@ bool refusedDropPath(const Text& dropDirectory, FileSystem& files) {
     Text path = dropDirectory;
     path.append(dropFileName);
     QualifiedName q;
-    return applyNameRules(path, files, q) == QualifyOutcome::BadFileName;
+    return applyNameRules(path, files, q) == QualifyOutcome::badFileName;
 }
 
 // The arguments become the tail, and the launcher's tail rule the prefix.

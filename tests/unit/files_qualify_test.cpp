@@ -18,9 +18,9 @@ namespace {
 std::string qualify(sim::SimFiles& files, const std::string& name) {
     QualifiedName q;
     switch (applyNameRules(test::text(name), files, q)) {
-        case QualifyOutcome::BadFileName: return "!bad";
-        case QualifyOutcome::DeviceUnavailable: return "!dev";
-        case QualifyOutcome::Ok: break;
+        case QualifyOutcome::badFileName: return "!bad";
+        case QualifyOutcome::deviceUnavailable: return "!dev";
+        case QualifyOutcome::ok: break;
     }
     EXPECT_EQ(q.bytes[q.length], 0);
     return std::string(q.bytes, q.length);
@@ -128,7 +128,7 @@ TEST(QualifyFileName, FailuresAreRaisedBeforeAnyChannelCheck) {
             EXPECT_EQ(run->lifecycle.currentCode(), c.code) << c.name;
         }
     }
-    EXPECT_EQ(pc.files.callCount(sim::SimCall::Open), 0u);
+    EXPECT_EQ(pc.files.callCount(sim::SimCall::open), 0u);
 }
 
 }  // namespace

@@ -445,7 +445,7 @@ TEST(NameEntry, BreakShowsStarBreakAfterTheText) {
         EXPECT_TRUE(e.ended) << key;
         EXPECT_EQ(e.row(3), promptLine + "Ace*Break*") << key;
         EXPECT_EQ(e.row(4), "Hit any key to return to system") << key;
-        EXPECT_EQ(e.t.run->lifecycle.currentFailure(), FailureState::Break);
+        EXPECT_EQ(e.t.run->lifecycle.currentFailure(), FailureState::userBreak);
     }
 }
 
@@ -515,7 +515,7 @@ TEST(NameEntryRedirected, Byte3IsABreak) {
             "e\r";
         e.run();
         EXPECT_TRUE(e.ended);
-        EXPECT_EQ(e.t.run->lifecycle.currentFailure(), FailureState::Break);
+        EXPECT_EQ(e.t.run->lifecycle.currentFailure(), FailureState::userBreak);
         const std::string& out = e.t.pc.stdio.output;
         if (outputToo) {
             EXPECT_EQ(out.substr(out.size() - 9), "? *Break*");  // the entry is lost, not echoed

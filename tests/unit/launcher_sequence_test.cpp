@@ -53,7 +53,7 @@ TEST(MainSequence, TypicalRunAtTheConsoleInItsThreePhases) {
         if (call.name == configPath) {
             EXPECT_EQ(call.stamp, 4) << "config call after the dialogue began";
             EXPECT_FALSE(dropOpened);
-            if (call.call == SimCall::Close) configClosed = true;
+            if (call.call == SimCall::close) configClosed = true;
         }
         if (call.name == dropPath) {
             EXPECT_TRUE(configClosed);
@@ -80,7 +80,7 @@ TEST(MainSequence, FailureInTheConfigurationStepNeverShowsTheBanner) {
     Machine m;
     m.pc.stdio.outputRedirected = true;
     m.pc.files.files[configPath].bytes = workedRecord();
-    m.pc.files.failCall(SimCall::Read, 1, DosResult::failed(dosError::accessDenied), 0);
+    m.pc.files.failCall(SimCall::read, 1, DosResult::failed(dosError::accessDenied), 0);
     m.pc.keyboard.type("Ace<Enter>", true);
     EXPECT_EQ(m.pc.run(), 1);
     EXPECT_EQ(m.pc.stdio.output,

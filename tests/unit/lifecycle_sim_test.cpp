@@ -98,7 +98,7 @@ TEST(StartUp, DosBelow210IsRefusedWithNoKeyPrompt) {
         EXPECT_EQ(pc.process.pauses, 0);
         EXPECT_EQ(pc.keyboard.keys.size(), 4u);  // nothing read
         EXPECT_TRUE(pc.files.log.empty());       // no file touched
-        EXPECT_EQ(pc.lastRun().lifecycle.currentFailure(), FailureState::StartUp);
+        EXPECT_EQ(pc.lastRun().lifecycle.currentFailure(), FailureState::startUp);
         expectPutBack(pc, before);
     }
 }
@@ -161,7 +161,7 @@ TEST(Termination, NormalEndWritesNothingAndAsksForNoKey) {
         EXPECT_EQ(pc.stdio.output, redirected ? dialogue : "");
         EXPECT_EQ(pc.process.pauses, 0);
         EXPECT_EQ(pc.keyboard.keys.size(), 1u);
-        EXPECT_EQ(pc.lastRun().lifecycle.currentFailure(), FailureState::None);
+        EXPECT_EQ(pc.lastRun().lifecycle.currentFailure(), FailureState::none);
         EXPECT_TRUE(hasDropFile(pc));
         expectPutBack(pc, before);
     }
@@ -263,7 +263,7 @@ TEST(Break, AtTheConsoleStarBreakThenTheKeyPrompt) {
         EXPECT_EQ(pc.display.rowText(4), "Hit any key to return to system");
         EXPECT_EQ(pc.display.cursorRow(), 5);
         EXPECT_TRUE(pc.keyboard.keys.empty());
-        EXPECT_EQ(pc.lastRun().lifecycle.currentFailure(), FailureState::Break);
+        EXPECT_EQ(pc.lastRun().lifecycle.currentFailure(), FailureState::userBreak);
         EXPECT_FALSE(hasDropFile(pc));
         expectPutBack(pc, before);
     }
@@ -337,8 +337,8 @@ TEST(Termination, DiskFullInTheLaunchersCloseAll) {
     EXPECT_EQ(pc.files.files["C:\\DOOR.SYS"].bytes.size(), 100u);
     // Nothing is touched after the short write but the drop file's own close.
     ASSERT_FALSE(pc.files.log.empty());
-    EXPECT_EQ(pc.files.log.back().call, SimCall::Close);
-    EXPECT_EQ(pc.files.log[pc.files.log.size() - 2].call, SimCall::Write);
+    EXPECT_EQ(pc.files.log.back().call, SimCall::close);
+    EXPECT_EQ(pc.files.log[pc.files.log.size() - 2].call, SimCall::write);
     EXPECT_EQ(pc.files.log[pc.files.log.size() - 2].result.value, 100u);
     EXPECT_EQ(pc.files.openHandleCount(), 0u);
     expectPutBack(pc, before);
@@ -354,8 +354,8 @@ TEST(Termination, FailureInTheTerminationsCloseAll) {
     // Each file is created, closed and opened again: the drop file's channel
     // closes with the run's fourth close. Its first write comes as the
     // buffer fills during the lines.
-    pc.files.failCall(SimCall::Write, 1, DosResult::criticalFailure(CriticalError{2, false, 0}));
-    pc.files.failCall(SimCall::Close, 4, DosResult::criticalFailure(CriticalError{10, false, 0}));
+    pc.files.failCall(SimCall::write, 1, DosResult::criticalFailure(CriticalError{2, false, 0}));
+    pc.files.failCall(SimCall::close, 4, DosResult::criticalFailure(CriticalError{10, false, 0}));
     Before before(pc);
     EXPECT_EQ(pc.run(), 1);
     EXPECT_EQ(pc.stdio.output, reportLine("Disk not ready", "0000:000B") +
@@ -415,13 +415,13 @@ struct Direct {
 TEST(Termination, FailureAfterANormalEndNamesEndProgram) {
     Direct d;
     d.redirect(false, true);
-    d.run.files.openFile(Text("C:\\LEFT.TXT"), 1, -1, static_cast<uint16_t>(FileMode::Output));
+    d.run.files.openFile(Text("C:\\LEFT.TXT"), 1, -1, static_cast<uint16_t>(FileMode::output));
     d.run.lifecycle.markCall(site(Step::endProgram), nullptr);
     d.pc.files.stamp = [&d] {
         d.run.lifecycle.markCall(site(Step::readConfig), nullptr);
         return uint16_t{0};
     };
-    d.pc.files.failCall(SimCall::Close, 2, DosResult::failed(6));  // the first closed the create
+    d.pc.files.failCall(SimCall::close, 2, DosResult::failed(6));  // the first closed the create
     EXPECT_EQ(d.end([](Lifecycle& l) { l.endProgram(); }), 1);
     EXPECT_EQ(d.pc.stdio.output, reportLine("Path/File access error", "0000:000D"));
 }

@@ -104,8 +104,8 @@ void DosProcess::setVector(uint8_t number, uint32_t address) {
 }
 
 uint32_t DosProcess::handlerAddress(Handler handler) {
-    void (*entry)() = handler == Handler::DivideError ? dosDivideErrorEntry
-                      : handler == Handler::Overflow  ? dosOverflowEntry
+    void (*entry)() = handler == Handler::divideError ? dosDivideErrorEntry
+                      : handler == Handler::overflow  ? dosOverflowEntry
                                                       : dosCriticalErrorEntry;
     return static_cast<uint32_t>(ownSegment()) << 16 | nearOffset(reinterpret_cast<void*>(entry));
 }

@@ -49,13 +49,13 @@ Adapter DosVideo::adapter() {
     r.es = ownSegment();
     r.di = nearOffset(state);
     intcall<0x10>(r);
-    if (r.al == 0x1B) return Adapter::Vga;
+    if (r.al == 0x1B) return Adapter::vga;
     r = Regs{};
     r.ah = 0x12;
     r.bl = 0x10;
     intcall<0x10>(r);
-    if (r.bl != 0x10) return Adapter::Ega;
-    return peekByte(biosDataSegment, biosVideoMode) == 7 ? Adapter::Mda : Adapter::Cga;
+    if (r.bl != 0x10) return Adapter::ega;
+    return peekByte(biosDataSegment, biosVideoMode) == 7 ? Adapter::mda : Adapter::cga;
 }
 
 // 00h: set mode AL.

@@ -126,7 +126,7 @@ BiosCursor PosixDisplay::getCursor(uint8_t page) {
     return screen_.cursor(page);
 }
 Adapter PosixDisplay::adapter() {
-    return Adapter::Vga;
+    return Adapter::vga;
 }
 
 // The terminal's size is not the program's to change: a mode set clears the

@@ -23,7 +23,7 @@ namespace {
 // that 59h then reports), or a critical error as int 24h would have seen it,
 // or, for a write, a short count ("Disk full").
 
-enum Kind { OpenCall, CreateCall, ReadCall, WriteCall, SeekCall, CloseCall };
+enum Kind { openCall, createCall, readCall, writeCall, seekCall, closeCall };
 
 constexpr int16_t noCritical = -1;
 
@@ -129,11 +129,11 @@ const ErrnoRow* findRow(const ErrnoRow (&table)[N], int number) {
 
 const ErrnoRow* rowFor(int kind, int number) {
     switch (kind) {
-        case OpenCall: return findRow(openTable, number);
-        case CreateCall: return findRow(createTable, number);
-        case ReadCall: return findRow(readTable, number);
-        case WriteCall: return findRow(writeTable, number);
-        case SeekCall: return findRow(seekTable, number);
+        case openCall: return findRow(openTable, number);
+        case createCall: return findRow(createTable, number);
+        case readCall: return findRow(readTable, number);
+        case writeCall: return findRow(writeTable, number);
+        case seekCall: return findRow(seekTable, number);
         default: return findRow(closeTable, number);
     }
 }
@@ -319,7 +319,7 @@ DosResult PosixFiles::writeProtected() {
 
 DosResult PosixFiles::handleOf(int fd) {
     fd = aboveStandardHandles(fd);
-    if (fd < 0) return failedFromErrno(OpenCall, errno);
+    if (fd < 0) return failedFromErrno(openCall, errno);
     if (fd > 0xFFFF) {
         ::close(fd);
         return failed(err::tooManyOpenFiles);
@@ -346,15 +346,15 @@ bool PosixFiles::onReadOnlyMedium(uint16_t handle) const {
 DosResult PosixFiles::openHandle(const char* name, uint8_t access) {
     if (access > 2) return failed(err::invalidAccessCode);
     recalledName_.clear();
-    if (created_.handle >= 0 && created_.stage == Created::Stage::Closed && created_.name == name) {
-        created_.stage = Created::Stage::Reopened;  // the handle the create made
+    if (created_.handle >= 0 && created_.stage == Created::Stage::closed && created_.name == name) {
+        created_.stage = Created::Stage::reopened;  // the handle the create made
         return DosResult::success(static_cast<uint16_t>(created_.handle));
     }
     dropCreated();
     // The drop file (write only) is DOS's upper-case name, or not there yet.
     const PosixNames::Resolved r = names_.resolve(name, access != 1);
     if (r.error) return failed(r.error);
-    if (r.systemError) return failedFromErrno(OpenCall, r.systemError);
+    if (r.systemError) return failedFromErrno(openCall, r.systemError);
     if (!r.exists) {
         // The create that follows takes this resolution over: it makes a new
         // file only, so one that has appeared meanwhile is not lost.
@@ -375,7 +375,7 @@ DosResult PosixFiles::openHandle(const char* name, uint8_t access) {
                 at, PosixNames::within(r.directory, "").c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
             int error = folder < 0 ? errno : followTrustedLinks(folder, r.leaf, walked, path);
             if (folder >= 0) ::close(folder);
-            if (error) return failedFromErrno(OpenCall, error);
+            if (error) return failedFromErrno(openCall, error);
             at = walked;
         }
         struct stat st;
@@ -403,8 +403,8 @@ DosResult PosixFiles::openFound(int at, const std::string& path, mode_t mode, bo
         fd = openPlain(at, path, O_RDONLY, regularFile);
         readOnlyMedium = fd >= 0;
     }
-    if (fd < 0) return failedFromErrno(OpenCall, errno);
-    if (access == 1 && !ownNames(fd)) return failedFromErrno(OpenCall, EACCES);
+    if (fd < 0) return failedFromErrno(openCall, errno);
+    if (access == 1 && !ownNames(fd)) return failedFromErrno(openCall, EACCES);
     const DosResult handle = handleOf(fd);
     if (handle.ok() && readOnlyMedium) readOnlyMedium_.push_back(handle.value);
     if (handle.ok()) atStart(handle.value, true);
@@ -416,7 +416,7 @@ DosResult PosixFiles::createFile(const char* name, uint16_t attributes) {
     const PosixNames::Resolved r = recalledName_ == name ? recalled_ : names_.resolve(name);
     recalledName_.clear();
     if (r.error) return failed(r.error);
-    if (r.systemError) return failedFromErrno(CreateCall, r.systemError);
+    if (r.systemError) return failedFromErrno(createCall, r.systemError);
     mode_t mode = 0;
     if (r.exists && targetMode(r, mode) && (S_ISDIR(mode) || ownerCannotWrite(mode)))
         return failed(err::accessDenied);
@@ -434,19 +434,19 @@ DosResult PosixFiles::createFile(const char* name, uint16_t attributes) {
         // between. Locked at once, before another run can have written it,
         // it needs neither the lock nor the cut later.
         created_ =
-            Created{handle.value, Created::Stage::Made, name, lockTaken(handle.value, false)};
+            Created{handle.value, Created::Stage::made, name, lockTaken(handle.value, false)};
         atStart(handle.value, true);
         return handle;
     }
-    if (errno != EEXIST) return failedFromErrno(CreateCall, errno);
+    if (errno != EEXIST) return failedFromErrno(createCall, errno);
     // There after all (another program made it meanwhile): opened as it is.
     fd = openPlain(r.directory.at, path, O_RDONLY, false);
-    if (fd < 0) return failedFromErrno(OpenCall, errno);
+    if (fd < 0) return failedFromErrno(openCall, errno);
     return handleOf(fd);
 }
 
 void PosixFiles::dropCreated() {
-    if (created_.handle >= 0 && created_.stage == Created::Stage::Closed) {
+    if (created_.handle >= 0 && created_.stage == Created::Stage::closed) {
         atStart(static_cast<uint16_t>(created_.handle), false);
         ::close(created_.handle);
     }
@@ -454,8 +454,8 @@ void PosixFiles::dropCreated() {
 }
 
 DosResult PosixFiles::closeHandle(uint16_t handle) {
-    if (handle == created_.handle && created_.stage == Created::Stage::Made) {
-        created_.stage = Created::Stage::Closed;  // kept for the open that follows
+    if (handle == created_.handle && created_.stage == Created::Stage::made) {
+        created_.stage = Created::Stage::closed;  // kept for the open that follows
         return DosResult::success(0);
     }
     if (handle == created_.handle) created_ = Created{};
@@ -463,7 +463,7 @@ DosResult PosixFiles::closeHandle(uint16_t handle) {
                           readOnlyMedium_.end());
     atStart(handle, false);
     if (::close(handle) != 0 && errno != EINTR)
-        return failedFromErrno(CloseCall, errno);  // EINTR: closed anyway
+        return failedFromErrno(closeCall, errno);  // EINTR: closed anyway
     return DosResult::success(0);
 }
 
@@ -471,7 +471,7 @@ DosResult PosixFiles::seekAbsolute(uint16_t handle, uint32_t offset) {
     if (offset == 0 && isAtStart(handle)) return DosResult::success(0);  // just opened: there
     atStart(handle, false);
     if (::lseek(handle, static_cast<off_t>(offset), SEEK_SET) < 0)
-        return failedFromErrno(SeekCall, errno);
+        return failedFromErrno(seekCall, errno);
     return DosResult::success(static_cast<uint16_t>(offset & 0xFFFF));
 }
 
@@ -483,7 +483,7 @@ DosResult PosixFiles::readHandle(uint16_t handle, void* buffer, uint16_t count) 
         const ssize_t n = ::read(handle, bytes + done, count - done);
         if (n < 0) {
             if (errno == EINTR) continue;
-            return failedFromErrno(ReadCall, errno);
+            return failedFromErrno(readCall, errno);
         }
         if (n == 0) break;
         done = static_cast<uint16_t>(done + n);
@@ -506,14 +506,14 @@ DosResult PosixFiles::writeHandle(uint16_t handle, const void* buffer, uint16_t 
         // old end would mix old bytes with new ones.
         struct stat st;
         if (::fstat(handle, &st) == 0 && !S_ISREG(st.st_mode)) return DosResult::success(0);
-        return failedFromErrno(WriteCall, error);
+        return failedFromErrno(writeCall, error);
     }
     atStart(handle, false);
     const Written w = writeAll(handle, buffer, count);
     if (w.error) {
         // A full disk is a short count, as under DOS; any other error fails the call.
-        const ErrnoRow* row = rowFor(WriteCall, w.error);
-        if (!row || !row->shortCount) return failedFromErrno(WriteCall, w.error);
+        const ErrnoRow* row = rowFor(writeCall, w.error);
+        if (!row || !row->shortCount) return failedFromErrno(writeCall, w.error);
     }
     return DosResult::success(static_cast<uint16_t>(w.count));
 }

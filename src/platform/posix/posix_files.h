@@ -72,9 +72,9 @@ private:
     // The handle of the file last created, kept open across the close that
     // the file service makes before it opens the new file again.
     struct Created {
-        enum class Stage { Made, Closed, Reopened };
+        enum class Stage { made, closed, reopened };
         int handle = -1;
-        Stage stage = Stage::Made;
+        Stage stage = Stage::made;
         std::string name;
         bool locked = false;  // locked from its creation: no one else has written it
     };

@@ -33,7 +33,7 @@ std::string ruleForm(const std::string& name) {
     if (name.find('\\') != std::string::npos) return "";  // a DOS separator
     const ComponentShape shape =
         shapeComponent(reinterpret_cast<const uint8_t*>(name.data()), name.size());
-    if (shape.kind != ComponentShape::Kind::Name || shape.wildcard || shape.length == 0) return "";
+    if (shape.kind != ComponentShape::Kind::name || shape.wildcard || shape.length == 0) return "";
     return std::string(shape.bytes, shape.length);
 }
 

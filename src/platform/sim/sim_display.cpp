@@ -114,7 +114,7 @@ uint16_t SimDisplay::pageOffset() {
 
 void SimDisplay::storeCell(uint16_t offset, uint8_t character, uint8_t attribute) {
     ++stores;
-    if (kind == Adapter::Cga && !stuckStatus && !inRetrace(beam))
+    if (kind == Adapter::cga && !stuckStatus && !inRetrace(beam))
         ++(verticalSeen_ ? storesOutsideRetraceAfterVertical : storesOutsideRetrace);
     ++beam;
     size_t i = offset / 2;

@@ -67,7 +67,7 @@ public:
     uint8_t rows;
     uint8_t mode = 3;
     uint8_t page = 0;
-    Adapter kind = Adapter::Vga;
+    Adapter kind = Adapter::vga;
     // A display whose size no mode set changes (a terminal's): a mode set
     // only clears it.
     bool fixedSize = false;

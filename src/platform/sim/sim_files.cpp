@@ -66,7 +66,7 @@ unsigned SimFiles::callCount(SimCall call) const {
 std::vector<uint32_t> SimFiles::writeCounts() const {
     std::vector<uint32_t> counts;
     for (const SimCallRecord& r : log)
-        if (r.call == SimCall::Write && r.result.ok()) counts.push_back(r.argument);
+        if (r.call == SimCall::write && r.result.ok()) counts.push_back(r.argument);
     return counts;
 }
 
@@ -118,8 +118,8 @@ bool SimFiles::parentExists(const std::string& name) const {
 DosResult SimFiles::openHandle(const char* rawName, uint8_t access) {
     const std::string name = normal(rawName);
     DosResult r;
-    if (injected(SimCall::Open, r)) return record(SimCall::Open, name, 0, access, r);
-    auto result = [&](DosResult x) { return record(SimCall::Open, name, 0, access, x); };
+    if (injected(SimCall::open, r)) return record(SimCall::open, name, 0, access, r);
+    auto result = [&](DosResult x) { return record(SimCall::open, name, 0, access, x); };
     const SimDrive* drive = driveOf(name);
     if (!drive || !parentExists(name) || name.back() == '\\' || name.back() == ':')
         return result(fail(dosError::pathNotFound));
@@ -140,8 +140,8 @@ DosResult SimFiles::openHandle(const char* rawName, uint8_t access) {
 DosResult SimFiles::createFile(const char* rawName, uint16_t attributes) {
     const std::string name = normal(rawName);
     DosResult r;
-    if (injected(SimCall::Create, r)) return record(SimCall::Create, name, 0, attributes, r);
-    auto result = [&](DosResult x) { return record(SimCall::Create, name, 0, attributes, x); };
+    if (injected(SimCall::create, r)) return record(SimCall::create, name, 0, attributes, r);
+    auto result = [&](DosResult x) { return record(SimCall::create, name, 0, attributes, x); };
     SimDrive* drive = driveOf(name);
     if (!drive || !parentExists(name) || name.back() == '\\' || name.back() == ':')
         return result(fail(dosError::pathNotFound));
@@ -169,27 +169,27 @@ DosResult SimFiles::closeHandle(uint16_t handle) {
     const auto open = handles_.find(handle);
     const std::string name = open == handles_.end() ? std::string() : open->second.name;
     DosResult r;
-    if (injected(SimCall::Close, r)) {
+    if (injected(SimCall::close, r)) {
         // DOS's close refuses only a handle it does not hold, so after a plain
         // error the handle is gone; a critical error abandons the close half-way.
         if (!r.critical && open != handles_.end()) handles_.erase(open);
-        return record(SimCall::Close, name, handle, 0, r);
+        return record(SimCall::close, name, handle, 0, r);
     }
     if (open == handles_.end())
-        return record(SimCall::Close, name, handle, 0, fail(dosError::invalidHandle));
+        return record(SimCall::close, name, handle, 0, fail(dosError::invalidHandle));
     handles_.erase(open);
-    return record(SimCall::Close, name, handle, 0, DosResult::success(0));
+    return record(SimCall::close, name, handle, 0, DosResult::success(0));
 }
 
 DosResult SimFiles::seekAbsolute(uint16_t handle, uint32_t offset) {
     const auto open = handles_.find(handle);
     const std::string name = open == handles_.end() ? std::string() : open->second.name;
     DosResult r;
-    if (injected(SimCall::Seek, r)) return record(SimCall::Seek, name, handle, offset, r);
+    if (injected(SimCall::seek, r)) return record(SimCall::seek, name, handle, offset, r);
     if (open == handles_.end())
-        return record(SimCall::Seek, name, handle, offset, fail(dosError::invalidHandle));
+        return record(SimCall::seek, name, handle, offset, fail(dosError::invalidHandle));
     open->second.position = offset;
-    return record(SimCall::Seek, name, handle, offset,
+    return record(SimCall::seek, name, handle, offset,
                   DosResult::success(static_cast<uint16_t>(offset)));
 }
 
@@ -197,8 +197,8 @@ DosResult SimFiles::readHandle(uint16_t handle, void* buffer, uint16_t count) {
     const auto open = handles_.find(handle);
     const std::string name = open == handles_.end() ? std::string() : open->second.name;
     DosResult r;
-    if (injected(SimCall::Read, r)) return record(SimCall::Read, name, handle, count, r);
-    auto result = [&](DosResult x) { return record(SimCall::Read, name, handle, count, x); };
+    if (injected(SimCall::read, r)) return record(SimCall::read, name, handle, count, r);
+    auto result = [&](DosResult x) { return record(SimCall::read, name, handle, count, x); };
     if (open == handles_.end()) return result(fail(dosError::invalidHandle));
     if (open->second.access == accessWrite) return result(fail(dosError::accessDenied));
     const SimFile& file = files.at(open->second.name);
@@ -216,8 +216,8 @@ DosResult SimFiles::writeHandle(uint16_t handle, const void* buffer, uint16_t co
     const auto open = handles_.find(handle);
     const std::string name = open == handles_.end() ? std::string() : open->second.name;
     DosResult r;
-    if (injected(SimCall::Write, r)) return record(SimCall::Write, name, handle, count, r);
-    auto result = [&](DosResult x) { return record(SimCall::Write, name, handle, count, x); };
+    if (injected(SimCall::write, r)) return record(SimCall::write, name, handle, count, r);
+    auto result = [&](DosResult x) { return record(SimCall::write, name, handle, count, x); };
     if (open == handles_.end()) return result(fail(dosError::invalidHandle));
     if (open->second.access == accessRead) return result(fail(dosError::accessDenied));
     SimFile& file = files.at(open->second.name);
@@ -254,36 +254,36 @@ DosResult SimFiles::writeHandle(uint16_t handle, const void* buffer, uint16_t co
 }
 
 uint16_t SimFiles::extendedError() {
-    ++calls_[SimCall::ExtendedError];
-    record(SimCall::ExtendedError, "", 0, 0, DosResult::success(extended_));
+    ++calls_[SimCall::extendedError];
+    record(SimCall::extendedError, "", 0, 0, DosResult::success(extended_));
     return extended_;
 }
 
 void SimFiles::resetDisks() {
-    ++calls_[SimCall::ResetDisks];
-    record(SimCall::ResetDisks, "", 0, 0, DosResult::success(0));
+    ++calls_[SimCall::resetDisks];
+    record(SimCall::resetDisks, "", 0, 0, DosResult::success(0));
 }
 
 uint8_t SimFiles::currentDrive() {
-    ++calls_[SimCall::CurrentDrive];
-    record(SimCall::CurrentDrive, "", 0, 0, DosResult::success(currentDriveNumber));
+    ++calls_[SimCall::currentDrive];
+    record(SimCall::currentDrive, "", 0, 0, DosResult::success(currentDriveNumber));
     return currentDriveNumber;
 }
 
 DosResult SimFiles::currentDirectory(uint8_t drive, char (&path)[64]) {
     path[0] = 0;
     DosResult r;
-    if (injected(SimCall::CurrentDirectory, r))
-        return record(SimCall::CurrentDirectory, "", 0, drive, r);
+    if (injected(SimCall::currentDirectory, r))
+        return record(SimCall::currentDirectory, "", 0, drive, r);
     const char letter = static_cast<char>('A' + (drive == 0 ? currentDriveNumber : drive - 1));
     const auto it = drive > 26 ? drives.end() : drives.find(letter);
     if (it == drives.end())
-        return record(SimCall::CurrentDirectory, "", 0, drive, fail(dosError::invalidDrive));
+        return record(SimCall::currentDirectory, "", 0, drive, fail(dosError::invalidDrive));
     const std::string& d = it->second.currentDirectory;
     const std::size_t n = std::min<std::size_t>(d.size(), 63);
     std::memcpy(path, d.data(), n);
     path[n] = 0;
-    return record(SimCall::CurrentDirectory, std::string(1, letter) + ":\\" + d, 0, drive,
+    return record(SimCall::currentDirectory, std::string(1, letter) + ":\\" + d, 0, drive,
                   DosResult::success(0));
 }
 

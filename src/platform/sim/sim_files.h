@@ -32,16 +32,16 @@ struct SimDrive {
 
 // The DOS file functions, for the log and for injected failures.
 enum class SimCall : uint8_t {
-    Open,
-    Create,
-    Close,
-    Seek,
-    Read,
-    Write,
-    ExtendedError,
-    ResetDisks,
-    CurrentDrive,
-    CurrentDirectory
+    open,
+    create,
+    close,
+    seek,
+    read,
+    write,
+    extendedError,
+    resetDisks,
+    currentDrive,
+    currentDirectory
 };
 
 struct SimCallRecord {

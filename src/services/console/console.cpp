@@ -66,7 +66,7 @@ void Console::setUpConsole() {
     }
     const BiosCursor cursor = video_.getCursor(s.page);
     s.startShape = cursor.shape;
-    s.cga = video_.adapter() == Adapter::Cga && !s.graphics;
+    s.cga = video_.adapter() == Adapter::cga && !s.graphics;
     s.pageOffset = video_.pageOffset();
 
     s.textAttribute = s.blankAttribute = 7;
@@ -165,7 +165,7 @@ void Console::adoptOwnMode() {
     s.scrollPending = false;
     // The nearest standard text mode: monochrome stays monochrome, 40 columns stay 40.
     uint8_t own = s.width == 40 ? 1 : 3;
-    if (video_.adapter() == Adapter::Mda || s.startMode == 7) own = 7;
+    if (video_.adapter() == Adapter::mda || s.startMode == 7) own = 7;
     video_.setMode(own);
     const VideoMode now = video_.getMode();
     s.mode = static_cast<uint8_t>(now.mode & 0x7F);

@@ -26,7 +26,7 @@ constexpr DeviceName deviceTable[] = {
 
 // Zero-filled in place: a FileChannel{} temporary would take its size in stack.
 void clearChannel(FileChannel& c) {
-    c.mode = FileMode::Output;
+    c.mode = FileMode::output;
     c.handle = 0;
     c.device = device::disk;
     c.flags = 0;
@@ -95,14 +95,14 @@ void FileChannels::openFile(const Text& name, uint16_t channelNumber, int16_t re
         lifecycle_.raiseFailure(code);
     uint16_t length = static_cast<uint16_t>(recordLength);
     if (recordLength == -1)
-        length = mode == FileMode::Record ? defaultRecordLength : defaultOutputLength;
+        length = mode == FileMode::record ? defaultRecordLength : defaultOutputLength;
 
     const uint16_t handle = openDiskFile(qualified, mode);
 
     // The table is the program's only memory for channels.
     const std::size_t slot = takeSlot(channelNumber);
     if (slot == tableSize) {
-        closeForGood(handle, CloseFailure::Ignored);  // keep no handle that no channel holds
+        closeForGood(handle, CloseFailure::ignored);  // keep no handle that no channel holds
         lifecycle_.raiseFailure(failure::outOfMemory);
     }
     FileChannel& ch = slots_[slot].channel;
@@ -110,7 +110,7 @@ void FileChannels::openFile(const Text& name, uint16_t channelNumber, int16_t re
     ch.handle = handle;
     ch.device = device::disk;
     ch.recordLength = length;
-    if (mode == FileMode::Output) ch.flags = FileChannel::truncatePending;
+    if (mode == FileMode::output) ch.flags = FileChannel::truncatePending;
 }
 
 // A device name comes only from the command tail, in the drop file's name.
@@ -133,7 +133,7 @@ void FileChannels::openDevice(int8_t dev, uint16_t channelNumber) {
     const std::size_t slot = takeSlot(channelNumber);
     if (slot == tableSize) lifecycle_.raiseFailure(failure::outOfMemory);
     FileChannel& ch = slots_[slot].channel;
-    ch.mode = FileMode::Output;
+    ch.mode = FileMode::output;
     ch.device = dev;
     ch.recordLength = defaultOutputLength;
 }
@@ -141,27 +141,27 @@ void FileChannels::openDevice(int8_t dev, uint16_t channelNumber) {
 // Open attempt, create-close-open when the file is missing, and the access
 // lowering for a read-only record file. Returns the handle.
 uint16_t FileChannels::openDiskFile(const QualifiedName& name, FileMode mode) {
-    uint8_t access = mode == FileMode::Record ? access_readWrite : access_write;
+    uint8_t access = mode == FileMode::record ? access_readWrite : access_write;
 
     // No outside signal may end the process between the drop file's
     // truncation and its completion; closeAll lets them through again.
-    if (mode == FileMode::Output) process_.holdInterruptions(true);
+    if (mode == FileMode::output) process_.holdInterruptions(true);
 
     for (;;) {
         DosResult r = files_.openHandle(name.bytes, access);
-        OpenStep step = OpenStep::Open;
+        OpenStep step = OpenStep::open;
         if (!r.ok() && !r.critical && r.error == dosError::fileNotFound) {
             const DosResult created = files_.createFile(name.bytes, 0);
             if (!created.ok())
-                lifecycle_.raiseFailure(failures_.ofOpen(created, OpenStep::Create, mode));
-            if (const FailureCode code = closeForGood(created.value, CloseFailure::Chosen))
+                lifecycle_.raiseFailure(failures_.ofOpen(created, OpenStep::create, mode));
+            if (const FailureCode code = closeForGood(created.value, CloseFailure::chosen))
                 lifecycle_.raiseFailure(code);
             r = files_.openHandle(name.bytes, access);
-            step = OpenStep::Reopen;
+            step = OpenStep::reopen;
         }
         if (r.ok()) return r.value;
         // Read and write, then write only, then read only.
-        if (!r.critical && r.error == dosError::accessDenied && mode == FileMode::Record &&
+        if (!r.critical && r.error == dosError::accessDenied && mode == FileMode::record &&
             access != access_read) {
             --access;
             continue;
@@ -208,25 +208,25 @@ void FileChannels::putByte(std::size_t slot, uint8_t byte) {
         if (byte != 255) stdio_.directOutput(byte);  // 255 would read a key
         return;
     }
-    if (ch.bufferPosition >= ch.recordLength) flushChannel(slot, FlushFrom::WriteLine);
+    if (ch.bufferPosition >= ch.recordLength) flushChannel(slot, FlushFrom::writeLine);
     ch.buffer[ch.bufferPosition++] = byte;
 }
 
 void FileChannels::flushChannel(std::size_t slot, FlushFrom from) {
     FileChannel& ch = slots_[slot].channel;
-    if (ch.device != device::disk || ch.mode != FileMode::Output) return;
+    if (ch.device != device::disk || ch.mode != FileMode::output) return;
 
     auto written = [&](const DosResult& r, uint16_t asked) {
         // Chosen first: a write-protected disk is reset before anything else.
         const FailureCode code = failures_.ofWrite(r, asked);
         if (!code) return;
-        if (from == FlushFrom::WriteLine && !r.ok()) {
+        if (from == FlushFrom::writeLine && !r.ok()) {
             ch.bufferPosition = 0;  // those bytes are given up; the channel stays open
         } else {
             // A short count (the disk is full) keeps what was written, the
             // short part included; and closeAll must come to an end, so a
             // failing channel goes before its failure.
-            closeForGood(ch.handle, CloseFailure::Ignored);
+            closeForGood(ch.handle, CloseFailure::ignored);
             release(slot);
         }
         lifecycle_.raiseFailure(code);
@@ -251,8 +251,8 @@ void FileChannels::closeChannel(std::size_t slot) {
         release(slot);
         return;
     }
-    if (ch.mode == FileMode::Output) flushChannel(slot, FlushFrom::Close);
-    const FailureCode code = closeForGood(ch.handle, CloseFailure::Chosen);
+    if (ch.mode == FileMode::output) flushChannel(slot, FlushFrom::close);
+    const FailureCode code = closeForGood(ch.handle, CloseFailure::chosen);
     release(slot);
     if (code) lifecycle_.raiseFailure(code);
 }
@@ -266,7 +266,7 @@ void FileChannels::closeChannel(std::size_t slot) {
 FailureCode FileChannels::closeForGood(uint16_t handle, CloseFailure failure) {
     const DosResult closed = files_.closeHandle(handle);
     if (closed.ok()) return 0;
-    const FailureCode code = failure == CloseFailure::Chosen ? failures_.of(closed) : 0;
+    const FailureCode code = failure == CloseFailure::chosen ? failures_.of(closed) : 0;
     if (closed.critical) files_.closeHandle(handle);
     return code;
 }

@@ -17,7 +17,7 @@ namespace kestrin {
 
 class Lifecycle;
 
-enum class FileMode : uint8_t { Output = 2, Record = 4 };
+enum class FileMode : uint8_t { output = 2, record = 4 };
 
 // Device numbers: 0 is the disk, the named devices are negative.
 namespace device {
@@ -42,7 +42,7 @@ struct FileChannel {
     static constexpr uint16_t bufferCapacity = 512;
     static constexpr uint8_t truncatePending = 0x40;  // flag bit 6
 
-    FileMode mode = FileMode::Output;
+    FileMode mode = FileMode::output;
     uint16_t handle = 0;
     int8_t device = device::disk;
     uint8_t flags = 0;
@@ -80,7 +80,7 @@ public:
     void closeAll();
 
     // The steps beneath them.
-    enum class FlushFrom : uint8_t { WriteLine, Close };
+    enum class FlushFrom : uint8_t { writeLine, close };
     void flushChannel(std::size_t slot, FlushFrom from);
     void closeChannel(std::size_t slot);
 
@@ -99,7 +99,7 @@ private:
     std::size_t takeSlot(uint16_t number);  // tableSize when the table is full
     void release(std::size_t slot);
     void putByte(std::size_t slot, uint8_t byte);
-    enum class CloseFailure : uint8_t { Ignored, Chosen };
+    enum class CloseFailure : uint8_t { ignored, chosen };
     FailureCode closeForGood(uint16_t handle, CloseFailure failure);
 
     Lifecycle& lifecycle_;

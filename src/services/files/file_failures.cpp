@@ -20,8 +20,8 @@ bool FileFailures::hasExtendedError() {
 
 FailureCode FileFailures::ofName(QualifyOutcome outcome) {
     switch (outcome) {
-        case QualifyOutcome::BadFileName: return failure::badFileName;
-        case QualifyOutcome::DeviceUnavailable: return failure::deviceUnavailable;
+        case QualifyOutcome::badFileName: return failure::badFileName;
+        case QualifyOutcome::deviceUnavailable: return failure::deviceUnavailable;
         default: return 0;
     }
 }
@@ -58,17 +58,17 @@ FailureCode FileFailures::ofCritical(const CriticalError& e) {
 
 FailureCode FileFailures::ofOpen(const DosResult& r, OpenStep step, FileMode mode) {
     if (r.critical) return ofCritical(r.criticalError);
-    if (r.error == dosError::pathNotFound && step == OpenStep::Open) return failure::pathNotFound;
+    if (r.error == dosError::pathNotFound && step == OpenStep::open) return failure::pathNotFound;
     if (r.error == dosError::fileNotFound) return failure::fileNotFound;
     if (r.error == dosError::accessDenied) {
-        if (step != OpenStep::Create) return ofAccess();
+        if (step != OpenStep::create) return ofAccess();
         // Before DOS 3.0 nothing tells a full directory apart.
         if (!hasExtendedError()) return failure::tooManyFiles;
         if (files_.extendedError() == dosError::cannotMakeDirectoryEntry)
             return failure::tooManyFiles;
         return failure::pathFileAccessError;
     }
-    return mode == FileMode::Output ? failure::tooManyFiles : failure::pathFileAccessError;
+    return mode == FileMode::output ? failure::tooManyFiles : failure::pathFileAccessError;
 }
 
 FailureCode FileFailures::ofSeek(const DosResult& r) {

@@ -20,9 +20,9 @@ using FailureCode = uint16_t;
 
 // Which attempt of an open a refusal came from.
 enum class OpenStep : uint8_t {
-    Open,    // the first attempt at each access
-    Create,  // the create of a missing file
-    Reopen,  // the open after that create
+    open,    // the first attempt at each access
+    create,  // the create of a missing file
+    reopen,  // the open after that create
 };
 
 class FileFailures {

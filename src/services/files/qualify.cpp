@@ -31,7 +31,7 @@ QualifyOutcome applyNameRules(const Text& name, FileSystem& files, QualifiedName
         char directory[64] = {};
         const DosResult r =
             files.currentDirectory(static_cast<uint8_t>(drive - 'A' + 1), directory);
-        if (!r.ok()) return QualifyOutcome::DeviceUnavailable;
+        if (!r.ok()) return QualifyOutcome::deviceUnavailable;
         buf[len++] = '\\';
         for (std::size_t i = 0; i < sizeof directory - 1 && directory[i] != 0; ++i)
             buf[len++] = directory[i];
@@ -49,24 +49,24 @@ QualifyOutcome applyNameRules(const Text& name, FileSystem& files, QualifiedName
         const ComponentShape shape = shapeComponent(name.data() + pos, end - pos);
         using Kind = ComponentShape::Kind;
         switch (shape.kind) {
-            case Kind::Refused: return QualifyOutcome::BadFileName;
-            case Kind::Dot:
+            case Kind::refused: return QualifyOutcome::badFileName;
+            case Kind::dot:
                 // Removed with its separator.
-                if (len + 1 > QualifiedName::limit) return QualifyOutcome::BadFileName;
+                if (len + 1 > QualifiedName::limit) return QualifyOutcome::badFileName;
                 lastIsWildcard = false;
                 break;
-            case Kind::DotDot: {
-                if (len + 2 > QualifiedName::limit) return QualifyOutcome::BadFileName;
-                if (len <= 3) return QualifyOutcome::BadFileName;  // above the root
+            case Kind::dotDot: {
+                if (len + 2 > QualifiedName::limit) return QualifyOutcome::badFileName;
+                if (len <= 3) return QualifyOutcome::badFileName;  // above the root
                 std::size_t cut = len - 1;  // the separator that ends the component before
                 while (cut > 2 && !isSeparator(static_cast<uint8_t>(buf[cut - 1]))) --cut;
                 len = cut;
                 lastIsWildcard = false;
                 break;
             }
-            case Kind::Name:
+            case Kind::name:
                 if (len + shape.length + (separatorFollows ? 1 : 0) > QualifiedName::limit)
-                    return QualifyOutcome::BadFileName;
+                    return QualifyOutcome::badFileName;
                 for (uint8_t i = 0; i < shape.length; ++i) buf[len++] = shape.bytes[i];
                 if (separatorFollows) buf[len++] = static_cast<char>(name[end]);
                 lastIsWildcard = shape.wildcard && !separatorFollows;
@@ -75,10 +75,10 @@ QualifyOutcome applyNameRules(const Text& name, FileSystem& files, QualifiedName
         if (!separatorFollows) break;
         pos = end + 1;
     }
-    if (lastIsWildcard) return QualifyOutcome::BadFileName;
+    if (lastIsWildcard) return QualifyOutcome::badFileName;
     for (std::size_t i = len; i < sizeof out.bytes; ++i) buf[i] = 0;  // a zero ends the name
     out.length = static_cast<uint8_t>(len);
-    return QualifyOutcome::Ok;
+    return QualifyOutcome::ok;
 }
 
 }  // namespace kestrin

@@ -19,7 +19,7 @@ struct QualifiedName {
     uint8_t length = 0;
 };
 
-enum class QualifyOutcome : uint8_t { Ok, BadFileName, DeviceUnavailable };
+enum class QualifyOutcome : uint8_t { ok, badFileName, deviceUnavailable };
 
 // The qualification of name into out, against the current drive (19h) and
 // directory (47h) for what it leaves out; a refused name's outcome says

@@ -38,7 +38,7 @@ void Lifecycle::startUp() {
     setUpArithmetic();
 
     if (version.major * 256 + version.minor < requiredVersion) {
-        currentFailure_ = FailureState::StartUp;
+        currentFailure_ = FailureState::startUp;
         stdio_.writeOutput(versionMessage, sizeof versionMessage - 1);
         process_.exit(statusFailed);
     }
@@ -87,7 +87,7 @@ void Lifecycle::markCall(uint8_t site, const void* returnAddress) {
 }
 
 void Lifecycle::raiseFailure(FailureCode code) {
-    currentFailure_ = FailureState::Numbered;
+    currentFailure_ = FailureState::numbered;
     currentCode_ = code;
     // Nothing to give up here: a file channel selected for output stays
     // selected only until closeAll, which the termination runs before anything
@@ -121,13 +121,13 @@ void Lifecycle::reportFailure(FailureCode code) {
 }
 
 void Lifecycle::endProgram() {
-    currentFailure_ = FailureState::None;
+    currentFailure_ = FailureState::none;
     terminateRun();
 }
 
 void Lifecycle::breakProgram() {
     stdio_.flushKeyboard();
-    currentFailure_ = FailureState::Break;
+    currentFailure_ = FailureState::userBreak;
     writeDirect("*Break*");
     terminateRun();
 }
@@ -139,7 +139,7 @@ void Lifecycle::terminateRun() {
     files_.closeAll();
 
     const bool askForKey =
-        currentFailure_ == FailureState::Numbered || currentFailure_ == FailureState::Break;
+        currentFailure_ == FailureState::numbered || currentFailure_ == FailureState::userBreak;
     if (askForKey && !console_.inputRedirected() && !console_.outputRedirected()) exitKeyPrompt();
 
     console_.restoreConsole();
@@ -147,7 +147,7 @@ void Lifecycle::terminateRun() {
     if (breakCheckingSaved_) process_.setCtrlBreakChecking(savedBreakChecking_);
     if (handlersInstalled_)
         for (uint8_t i = 3; i-- > 0;) process_.setVector(handlerVectors[i], savedVectors_[i]);
-    process_.exit(currentFailure_ == FailureState::None ? statusDone : statusFailed);
+    process_.exit(currentFailure_ == FailureState::none ? statusDone : statusFailed);
     __builtin_unreachable();  // a virtual call loses its noreturn
 }
 

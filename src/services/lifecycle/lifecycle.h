@@ -109,7 +109,7 @@ static_assert(failureText(failure::overflow) == "Overflow");
 static_assert(failureText(failure::pathNotFound) == "Path not found");
 static_assert(failureText(0) == "Unprintable error");
 
-enum class FailureState : uint8_t { None, Numbered, Break, StartUp };
+enum class FailureState : uint8_t { none, numbered, userBreak, startUp };
 
 // The vectors of the program's own handlers: divide error, overflow, critical error.
 inline constexpr uint8_t handlerVectors[3] = {0x00, 0x04, 0x24};
@@ -165,7 +165,7 @@ private:
     StandardIo& stdio_;
     Video& video_;
     Process& process_;
-    FailureState currentFailure_ = FailureState::None;
+    FailureState currentFailure_ = FailureState::none;
     FailureCode currentCode_ = 0;
     Location location_{};
     bool terminating_ = false;

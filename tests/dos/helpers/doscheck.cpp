@@ -158,7 +158,7 @@ void checkEnvironment(const char* prefix) {
 // Vectors, Ctrl-Break checking, the equipment list, the memory block.
 void checkProcess() {
     uint32_t old = pc.process.getVector(0);
-    uint32_t mine = pc.process.handlerAddress(Handler::DivideError);
+    uint32_t mine = pc.process.handlerAddress(Handler::divideError);
     pc.process.setVector(0, mine);
     bool installed = pc.process.getVector(0) == mine;
     pc.process.setVector(0, old);
@@ -166,8 +166,8 @@ void checkProcess() {
     out.text("vector 0 installed ").number(installed).text(" restored ").number(restored);
     out.text(" own segment ").number((mine >> 16) == ownSegment()).line();
     out.text("handlers differ ")
-        .number(pc.process.handlerAddress(Handler::Overflow) != mine &&
-                pc.process.handlerAddress(Handler::CriticalError) != mine)
+        .number(pc.process.handlerAddress(Handler::overflow) != mine &&
+                pc.process.handlerAddress(Handler::criticalError) != mine)
         .line();
 
     bool before = pc.process.ctrlBreakChecking();
@@ -357,7 +357,7 @@ extern "C" [[noreturn, gnu::regparm(0)]] void dosMain() {
     } else if (equal(check, "critical")) {
         // A file call during which the case's CRIT24 raises int 24h. DOS
         // gives the old int 24h back from the PSP at the end.
-        pc.process.setVector(0x24, pc.process.handlerAddress(Handler::CriticalError));
+        pc.process.setVector(0x24, pc.process.handlerAddress(Handler::criticalError));
         result("open", pc.files.openHandle(words[2], 0));
         result("next call", pc.files.openHandle(words[2], 0));
         pc.files.resetDisks();
@@ -365,7 +365,7 @@ extern "C" [[noreturn, gnu::regparm(0)]] void dosMain() {
     } else if (equal(check, "stale")) {
         // A critical error during a call outside the file wrappers (the
         // case's CRIT24 raises it in 06h) is not the next file call's.
-        pc.process.setVector(0x24, pc.process.handlerAddress(Handler::CriticalError));
+        pc.process.setVector(0x24, pc.process.handlerAddress(Handler::criticalError));
         pc.stdio.directOutput('.');
         result("open after", pc.files.openHandle(words[2], 0));
     } else if (equal(check, "divide") || equal(check, "overflow")) {
@@ -374,7 +374,7 @@ extern "C" [[noreturn, gnu::regparm(0)]] void dosMain() {
         takenVector = vector;
         previousHandler = pc.process.getVector(vector);
         pc.process.setVector(
-            vector, pc.process.handlerAddress(divide ? Handler::DivideError : Handler::Overflow));
+            vector, pc.process.handlerAddress(divide ? Handler::divideError : Handler::overflow));
         if (divide) {
             volatile uint16_t zero = 0;
             volatile uint16_t q = static_cast<uint16_t>(100 / zero);
