@@ -54,6 +54,23 @@ struct CookedModesFault {
 
 namespace pty_detail {
 
+// One byte and room for one descriptor: what passes the listener between
+// the child and the parent.
+struct DescriptorMessage {
+    char byte = 'l';
+    iovec io{&byte, 1};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))]{};
+    msghdr message{};
+    DescriptorMessage() {
+        message.msg_iov = &io;
+        message.msg_iovlen = 1;
+        message.msg_control = control;
+        message.msg_controllen = sizeof control;
+    }
+    DescriptorMessage(const DescriptorMessage&) = delete;
+    DescriptorMessage& operator=(const DescriptorMessage&) = delete;
+};
+
 // In the child: the filter, and its listener handed to the parent over sock.
 inline bool listenForTcsets(int sock) {
     sock_filter code[] = {
@@ -69,35 +86,21 @@ inline bool listenForTcsets(int sock) {
     const int listener = static_cast<int>(::syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER,
                                                     SECCOMP_FILTER_FLAG_NEW_LISTENER, &program));
     if (listener < 0) return false;
-    char byte = 'l';
-    iovec io{&byte, 1};
-    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))]{};
-    msghdr message{};
-    message.msg_iov = &io;
-    message.msg_iovlen = 1;
-    message.msg_control = control;
-    message.msg_controllen = sizeof control;
-    cmsghdr* c = CMSG_FIRSTHDR(&message);
+    DescriptorMessage m;
+    cmsghdr* c = CMSG_FIRSTHDR(&m.message);
     c->cmsg_level = SOL_SOCKET;
     c->cmsg_type = SCM_RIGHTS;
     c->cmsg_len = CMSG_LEN(sizeof(int));
     std::memcpy(CMSG_DATA(c), &listener, sizeof listener);
-    const bool sent = ::sendmsg(sock, &message, 0) == 1;
+    const bool sent = ::sendmsg(sock, &m.message, 0) == 1;
     ::close(listener);
     return sent;
 }
 
 inline int receiveListener(int sock) {
-    char byte;
-    iovec io{&byte, 1};
-    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))]{};
-    msghdr message{};
-    message.msg_iov = &io;
-    message.msg_iovlen = 1;
-    message.msg_control = control;
-    message.msg_controllen = sizeof control;
-    if (::recvmsg(sock, &message, 0) != 1) return -1;
-    cmsghdr* c = CMSG_FIRSTHDR(&message);
+    DescriptorMessage m;
+    if (::recvmsg(sock, &m.message, 0) != 1) return -1;
+    cmsghdr* c = CMSG_FIRSTHDR(&m.message);
     if (c == nullptr || c->cmsg_type != SCM_RIGHTS) return -1;
     int fd = -1;
     std::memcpy(&fd, CMSG_DATA(c), sizeof fd);
