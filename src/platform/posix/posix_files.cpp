@@ -194,7 +194,7 @@ int followTrustedLinks(int at, const std::string& name, int& end, std::string& l
         if (!last && (c.empty() || c == ".")) continue;
         const int fd = aboveStandardHandles(::openat(dir, c.empty() ? "." : c.c_str(), asPlace));
         struct stat st;
-        if (fd < 0 || ::fstat(fd, &st) != 0) {
+        if (fd < 0 || statOf(fd, st) != 0) {
             error = errno;
             if (fd >= 0) ::close(fd);
             break;
@@ -256,8 +256,7 @@ int followTrustedLinks(int at, const std::string& name, int& end, std::string& l
 // the drop file's name. Closes a refused handle.
 bool ownNames(int fd) {
     struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink <= 1 ||
-        st.st_uid == ::geteuid())
+    if (statOf(fd, st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink <= 1 || st.st_uid == ::geteuid())
         return true;
     ::close(fd);
     return false;
@@ -505,7 +504,7 @@ DosResult PosixFiles::writeHandle(uint16_t handle, const void* buffer, uint16_t 
         // A device or a pipe has no end to set; a regular file that keeps its
         // old end would mix old bytes with new ones.
         struct stat st;
-        if (::fstat(handle, &st) == 0 && !S_ISREG(st.st_mode)) return DosResult::success(0);
+        if (statOf(handle, st) == 0 && !S_ISREG(st.st_mode)) return DosResult::success(0);
         return failedFromErrno(writeCall, error);
     }
     atStart(handle, false);

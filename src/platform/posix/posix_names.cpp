@@ -80,6 +80,11 @@ int aboveStandardHandles(int fd) {
     return moved;
 }
 
+int statOf(int fd, struct stat& st) {
+    static constexpr char self[] = "";
+    return ::fstatat(fd, self, &st, AT_EMPTY_PATH);
+}
+
 // ---- listings -----------------------------------------------------------------
 
 PosixNames::~PosixNames() {

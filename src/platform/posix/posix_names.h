@@ -29,6 +29,7 @@
 // read is a failure (its errno), never a directory without the entry.
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstddef>
@@ -44,6 +45,12 @@ namespace kestrin::posix {
 // over, handle 0 or 1 would be read or written as redirected input or
 // output. -1 (with errno) when it cannot be moved; it is closed then.
 int aboveStandardHandles(int fd);
+
+// fstat, with the empty name the kernel reads taken from this program's own
+// read-only data: the C library's fstat passes one of its own, whose first
+// read pages in a 64 KB window of the library that the run needs for nothing
+// else.
+int statOf(int fd, struct stat& st);
 
 class PosixNames {
 public:

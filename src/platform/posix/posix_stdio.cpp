@@ -20,11 +20,6 @@ namespace {
 constinit uint8_t outputBuffer[4096];
 constinit volatile std::size_t outputCount = 0;
 
-bool regularFile(int fd) {
-    struct stat st {};
-    return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-}
-
 // The bytes after which the name input reads no further for now: a line end,
 // and the break byte.
 bool stopsReading(uint8_t b) {
@@ -58,9 +53,7 @@ int PosixStdio::readRaw(uint8_t& byte) {
         std::memmove(again_, again_ + 1, --againCount_);
         return 1;
     }
-    // Asked at the first read, which a run with the keyboard never makes.
-    if (inputIsFile_ < 0) inputIsFile_ = regularFile(0);
-    if (blockAt_ == blockCount_ && inputIsFile_ == 1) {
+    if (blockAt_ == blockCount_ && PosixTty::standardInputIsFile()) {
         const int n = readBlock();
         if (n <= 0) return n;
     }

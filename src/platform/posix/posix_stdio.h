@@ -53,8 +53,7 @@ private:
     PosixKeyboard& keyboard_;
     bool outputAtTerminal_;
     bool inputAtTerminal_;
-    int inputIsFile_ = -1;  // standard input a regular file: 1, not: 0, not yet asked: -1
-    bool utf8_;             // the locale's encoding, of both streams
+    bool utf8_;  // the locale's encoding, of both streams
     bool lastWasCarriageReturn_ = false;
     uint8_t again_[8] = {};  // bytes read and to be looked at again, in order
     std::size_t againCount_ = 0;

@@ -3,6 +3,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -103,17 +104,25 @@ void putModesBack() {
 }
 
 // What handles 0 and 1 are, asked once, as the program never changes them:
-// a terminal, something else, or closed (isatty's own answer, EBADF).
+// a terminal, something else, or closed (EBADF). Only a character device
+// can be a terminal; asked first what the handle is, standard input read
+// from a file needs no second question when it is read.
 enum class Handle : signed char { unknown, terminal, other, closed };
 constinit Handle standardHandles[2] = {Handle::unknown, Handle::unknown};
+constinit bool standardFiles[2] = {false, false};
 
 Handle standardHandle(int handle) {
     Handle& known = standardHandles[handle];
     if (known == Handle::unknown) {
         const int savedErrno = errno;
-        known = ::isatty(handle) == 1 ? Handle::terminal
-                : errno == EBADF      ? Handle::closed
-                                      : Handle::other;
+        struct stat st {};
+        if (statOf(handle, st) != 0)
+            known = errno == EBADF ? Handle::closed : Handle::other;
+        else if (!S_ISCHR(st.st_mode))
+            known = Handle::other;
+        else
+            known = ::isatty(handle) == 1 ? Handle::terminal : Handle::other;
+        standardFiles[handle] = known == Handle::other && S_ISREG(st.st_mode);
         errno = savedErrno;
     }
     return known;
@@ -136,6 +145,11 @@ bool countsAsTerminal(int handle) {
 void PosixTty::noteStandardHandles() {
     standardHandle(0);
     standardHandle(1);
+}
+
+bool PosixTty::standardInputIsFile() {
+    standardHandle(0);
+    return standardFiles[0];
 }
 
 bool PosixTty::handleOnTerminal(int handle) {

@@ -33,6 +33,8 @@ public:
     /// console's handle, as under DOS): asked once, as the program never
     /// changes what they are.
     static bool standardHandleIsTerminal(int handle);
+    /// Standard input is a regular file (asked once, as above).
+    static bool standardInputIsFile();
     /// Whether a handle is on a terminal at all, used as one or not.
     static bool handleOnTerminal(int handle);
     /// TERM names a terminal that cannot place a cursor.

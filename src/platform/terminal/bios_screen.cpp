@@ -4,21 +4,20 @@ namespace kestrin::terminal {
 
 BiosScreen::BiosScreen(uint8_t columns, uint8_t rows)
     : columns_(columns), rows_(rows), mode_(columns == 40 ? 1 : 3) {
-    memory_.assign(std::size_t(pageSize()) / 2 * pageCount, ScreenCell{});
     for (auto& c : cursors_) c = BiosCursor{0, 0, startShape};
 }
 
-TextPage<ScreenCell> BiosScreen::textPage(int page) {
-    return TextPage<ScreenCell>{&at(page, 0, 0), columns_, rows_};
+ScreenCell* BiosScreen::cells(int page) {
+    std::vector<ScreenCell>& p = pages_[page];
+    if (p.empty()) p.assign(pageCells(), ScreenCell{});
+    return p.data();
 }
 
-ScreenCell& BiosScreen::at(int page, int row, int column) {
-    return memory_[std::size_t(page) * (pageSize() / 2) + std::size_t(row) * columns_ +
-                   std::size_t(column)];
-}
-const ScreenCell& BiosScreen::at(int page, int row, int column) const {
-    return memory_[std::size_t(page) * (pageSize() / 2) + std::size_t(row) * columns_ +
-                   std::size_t(column)];
+const ScreenCell* BiosScreen::row(int row) const {
+    // A page never written reads as blanks, as a whole row of them.
+    static constexpr ScreenCell blank[256]{};
+    const std::vector<ScreenCell>& p = pages_[page_];
+    return p.empty() ? blank : &p[std::size_t(row) * columns_];
 }
 
 void BiosScreen::touched(int page) {
@@ -38,7 +37,7 @@ ScrollStep BiosScreen::setMode() {
     for (auto& c : cursors_) c.row = c.column = 0;
     const ScrollStep cleared =
         scrollUp(0, 7, 0, 0, static_cast<uint8_t>(rows_ - 1), static_cast<uint8_t>(columns_ - 1));
-    for (auto& c : memory_) c = ScreenCell{};
+    for (auto& p : pages_) p.clear();
     return cleared;
 }
 
@@ -70,10 +69,10 @@ void BiosScreen::selectPage(uint8_t page) {
 }
 
 void BiosScreen::storeCell(uint16_t offset, uint8_t character, uint8_t attribute) {
-    const std::size_t i = offset / 2;
-    if (i >= memory_.size()) return;
-    memory_[i] = ScreenCell{character, attribute};
-    touched(static_cast<int>(i / (pageSize() / 2)));
+    const std::size_t page = offset / 2u / pageCells();
+    if (page >= pageCount) return;
+    cells(static_cast<int>(page))[offset / 2u % pageCells()] = ScreenCell{character, attribute};
+    touched(static_cast<int>(page));
 }
 
 // ---- the console device ----------------------------------------------------

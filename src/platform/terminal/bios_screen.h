@@ -37,7 +37,7 @@ public:
     BiosCursor cursor(uint8_t page) const;
     uint16_t pageOffset() const { return static_cast<uint16_t>(page_ * pageSize()); }
     /// The active page's cells of a row from 0.
-    const ScreenCell* row(int row) const { return &at(page_, row, 0); }
+    const ScreenCell* row(int row) const;
 
     /// The active page has changed since the last clean(), and has changed at all.
     bool dirty() const { return dirty_; }
@@ -67,13 +67,16 @@ public:
 
 private:
     uint16_t pageSize() const { return pageBytes(columns_, rows_); }
-    TextPage<ScreenCell> textPage(int page);
-    ScreenCell& at(int page, int row, int column);
-    const ScreenCell& at(int page, int row, int column) const;
+    std::size_t pageCells() const { return pageSize() / 2u; }
+    /// A page's cells, made blank when it is first written.
+    ScreenCell* cells(int page);
+    TextPage<ScreenCell> textPage(int page) { return {cells(page), columns_, rows_}; }
     void touched(int page);
 
     uint8_t columns_, rows_, mode_, page_ = 0;
-    std::vector<ScreenCell> memory_;  // pageCount pages
+    // Each page is made only when it is first written: a run keeps to one
+    // page, and one without a terminal writes none.
+    std::vector<ScreenCell> pages_[pageCount];
     BiosCursor cursors_[pageCount]{};
     uint16_t shape_ = startShape;
     bool dirty_ = false;
