@@ -201,10 +201,19 @@ Ecma48Renderer::Draft Ecma48Renderer::bestRow(int row, const ScreenCell* want) c
     while (first < width && start.line[std::size_t(first)] == want[first]) ++first;
     while (last > first && start.line[std::size_t(last)] == want[last]) --last;
 
+    int tail = width;
+    while (tail > 0 && want[tail - 1] == blank) --tail;
+
     Draft best;
     bool have = false;
     auto finish = [&](const Draft& from) {
+        // The erase comes into play only where the terminal shows something
+        // beyond the wanted text; elsewhere it would make the same bytes.
+        bool erasable = false;
+        for (int c = tail; c < width && !erasable; ++c)
+            erasable = !(from.line[std::size_t(c)] == blank);
         for (bool eraseTail : {false, true}) {
+            if (eraseTail && !erasable) break;
             Draft d = from;
             updateRow(d, row, want, eraseTail);
             if (!have || d.out.size() < best.out.size()) {
@@ -215,9 +224,21 @@ Ecma48Renderer::Draft Ecma48Renderer::bestRow(int row, const ScreenCell* want) c
     };
     finish(start);
     const auto& line = start.line;
+    // A shift that leaves the row's cells as they were (a blank tail shifted
+    // by blanks, as on a row the clear has just blanked) costs its own bytes
+    // on top of the same drawing: it can never be the shortest.
+    auto shiftChanges = [&](int n, bool insert) {
+        for (int c = first; c < width; ++c) {
+            const int from = insert ? c - n : c + n;
+            const ScreenCell& after =
+                from >= first && from < width ? line[std::size_t(from)] : blank;
+            if (!(after == line[std::size_t(c)])) return true;
+        }
+        return false;
+    };
     for (int n = 1; n <= maxShift && n <= last - first + 1 && first + n < width; ++n) {
         // Worth trying only where the shift lines up the first cell at least.
-        if (line[std::size_t(first + n)] == want[first]) {
+        if (line[std::size_t(first + n)] == want[first] && shiftChanges(n, false)) {
             Draft d = start;
             moveTo(d.out, d.pen, row, first, d.line.data());
             setAttribute(d.out, d.pen, 7);
@@ -234,7 +255,7 @@ Ecma48Renderer::Draft Ecma48Renderer::bestRow(int row, const ScreenCell* want) c
             for (int c = width - n; c < width; ++c)
                 pushedOff = pushedOff && line[std::size_t(c)] == blank;
         }
-        if (pushedOff && want[first + n] == line[std::size_t(first)]) {
+        if (pushedOff && want[first + n] == line[std::size_t(first)] && shiftChanges(n, true)) {
             Draft d = start;
             moveTo(d.out, d.pen, row, first, d.line.data());
             setAttribute(d.out, d.pen, 7);
