@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -91,18 +92,35 @@ TEST(PosixSignals, EndingSignalsEndTheProcessByTheSignal) {
     }
 }
 
+// The two signals the C library keeps for its threads are ignored and sent
+// by the system calls themselves, in the kernel's own layout of an action.
+void ignoreSignal(int sig) {
+    if (sig < __SIGRTMIN || sig >= SIGRTMIN) {
+        signal(sig, SIG_IGN);
+        return;
+    }
+    struct {
+        void (*handler)(int);
+        unsigned long flags;
+        void (*restorer)();
+        unsigned long mask;
+    } ignore{SIG_IGN, 0, nullptr, 0};
+    syscall(SYS_rt_sigaction, sig, &ignore, nullptr, sizeof ignore.mask);
+}
+
 // What the caller chose to ignore stays ignored: nohup's hangup, the
-// interrupt of a job started in the background without job control.
+// interrupt of a job started in the background without job control, and
+// the same for the signals the C library refuses.
 TEST(PosixSignals, InheritedIgnoreIsKept) {
-    for (int sig : {SIGHUP, SIGINT, SIGTERM}) {
+    for (int sig : {SIGHUP, SIGINT, SIGTERM, __SIGRTMIN, __SIGRTMIN + 1}) {
         const pid_t pid = fork();
         if (pid == 0) {
             for (int s = 1; s < NSIG; ++s)
                 if (s != SIGKILL && s != SIGSTOP) signal(s, SIG_DFL);
-            signal(sig, SIG_IGN);
+            ignoreSignal(sig);
             PosixProcess::installSignalHandlers();
             PosixProcess::installTerminalSignalHandlers();
-            raise(sig);
+            kill(getpid(), sig);
             _exit(breakRequested ? 3 : 7);
         }
         int status = 0;

@@ -254,12 +254,14 @@ void PosixProcess::installTerminalSignalHandlers() {
     });
     KernelAction action{};
     if (model == 0 || kernelAction(model, nullptr, &action) != 0) return;
+    // Set, the old action coming back from the same call, and one that was
+    // ignored put back, as installUnlessIgnored does.
     for (std::size_t i = 0; i < refusedCount; ++i) {
         KernelAction old{};
-        if (kernelAction(refused[i], nullptr, &old) != 0) continue;
+        if (kernelAction(refused[i], &action, &old) != 0) continue;
         void (*oldHandler)(int) = nullptr;
         std::memcpy(&oldHandler, old.bytes, sizeof oldHandler);
-        if (oldHandler != SIG_IGN) kernelAction(refused[i], &action, nullptr);
+        if (oldHandler == SIG_IGN) kernelAction(refused[i], &old, nullptr);
     }
 }
 

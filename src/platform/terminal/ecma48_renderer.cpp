@@ -1,5 +1,8 @@
 #include "platform/terminal/ecma48_renderer.h"
 
+#include <cstring>
+#include <type_traits>
+
 #include "platform/terminal/cp437.h"
 
 namespace kestrin::terminal {
@@ -14,6 +17,20 @@ constexpr int maxShift = 16;
 // The CGA's colour order (blue, green, red) is ECMA-48's reversed.
 int ansiColour(int cga) {
     return ((cga & 1) << 2) | (cga & 2) | ((cga & 4) >> 2);
+}
+
+// Runs of cells compared as the bytes they are: in the size-optimised build
+// the defaulted comparison is a call per cell, and the first frame and
+// every leave sequence look at each cell of the screen.
+static_assert(std::has_unique_object_representations_v<ScreenCell>);
+bool sameCells(const ScreenCell* a, const ScreenCell* b, int n) {
+    return n <= 0 || std::memcmp(a, b, std::size_t(n) * sizeof *a) == 0;
+}
+bool blankCells(const ScreenCell* cells, int n) {
+    for (int i = 0; i < n; ++i)
+        if (cells[i].character != blank.character || cells[i].attribute != blank.attribute)
+            return false;
+    return true;
 }
 
 // CSI n final, the count left out where it is 1.
@@ -49,9 +66,7 @@ void Ecma48Renderer::setTerminalSize(int columns, int rows) {
 }
 
 bool Ecma48Renderer::rowBlank(int row) const {
-    for (int c = 0; c < visibleColumns(); ++c)
-        if (!(shown(row, c) == blank)) return false;
-    return true;
+    return blankCells(&shown(row, 0), visibleColumns());
 }
 
 void Ecma48Renderer::blankRow(int row) {
@@ -127,6 +142,19 @@ void Ecma48Renderer::horizontal(std::string& out, Pen& pen, int column,
 void Ecma48Renderer::moveTo(std::string& out, Pen& pen, int row, int column,
                             const ScreenCell* cells) const {
     if (pen.row == row && pen.column == column) return;
+    // Along the row by a byte or two (a gap between words written again):
+    // nothing else is as short, a return being a byte before any move and a
+    // position six at least.
+    if (pen.row == row && pen.column >= 0 && column > pen.column) {
+        std::string along;
+        Pen p = pen;
+        horizontal(along, p, column, cells);
+        if (along.size() <= 2) {
+            out += along;
+            pen = p;
+            return;
+        }
+    }
     std::string best = "\x1b[";
     if (row != 0 || column != 0) best += std::to_string(row + 1);
     if (column != 0) {
@@ -201,10 +229,17 @@ Ecma48Renderer::Draft Ecma48Renderer::bestRow(int row, const ScreenCell* want) c
     while (first < width && start.line[std::size_t(first)] == want[first]) ++first;
     while (last > first && start.line[std::size_t(last)] == want[last]) --last;
 
+    int tail = width;
+    while (tail > 0 && want[tail - 1] == blank) --tail;
+
     Draft best;
     bool have = false;
     auto finish = [&](const Draft& from) {
+        // The erase comes into play only where the terminal shows something
+        // beyond the wanted text; elsewhere it would make the same bytes.
+        const bool erasable = !blankCells(from.line.data() + tail, width - tail);
         for (bool eraseTail : {false, true}) {
+            if (eraseTail && !erasable) break;
             Draft d = from;
             updateRow(d, row, want, eraseTail);
             if (!have || d.out.size() < best.out.size()) {
@@ -215,9 +250,23 @@ Ecma48Renderer::Draft Ecma48Renderer::bestRow(int row, const ScreenCell* want) c
     };
     finish(start);
     const auto& line = start.line;
+    // A shift that leaves the row's cells as they were (a blank tail shifted
+    // by blanks, as on a row the clear has just blanked) costs its own bytes
+    // on top of the same drawing: it can never be the shortest.
+    const bool blankFromFirst = blankCells(line.data() + first, width - first);
+    auto shiftChanges = [&](int n, bool insert) {
+        if (blankFromFirst) return false;
+        for (int c = first; c < width; ++c) {
+            const int from = insert ? c - n : c + n;
+            const ScreenCell& after =
+                from >= first && from < width ? line[std::size_t(from)] : blank;
+            if (!(after == line[std::size_t(c)])) return true;
+        }
+        return false;
+    };
     for (int n = 1; n <= maxShift && n <= last - first + 1 && first + n < width; ++n) {
         // Worth trying only where the shift lines up the first cell at least.
-        if (line[std::size_t(first + n)] == want[first]) {
+        if (line[std::size_t(first + n)] == want[first] && shiftChanges(n, false)) {
             Draft d = start;
             moveTo(d.out, d.pen, row, first, d.line.data());
             setAttribute(d.out, d.pen, 7);
@@ -234,7 +283,7 @@ Ecma48Renderer::Draft Ecma48Renderer::bestRow(int row, const ScreenCell* want) c
             for (int c = width - n; c < width; ++c)
                 pushedOff = pushedOff && line[std::size_t(c)] == blank;
         }
-        if (pushedOff && want[first + n] == line[std::size_t(first)]) {
+        if (pushedOff && want[first + n] == line[std::size_t(first)] && shiftChanges(n, true)) {
             Draft d = start;
             moveTo(d.out, d.pen, row, first, d.line.data());
             setAttribute(d.out, d.pen, 7);
@@ -313,9 +362,7 @@ void Ecma48Renderer::renderCells(const BiosScreen& screen) {
     for (int row = 0; row < visibleRows(); ++row) {
         const ScreenCell* want = screen.row(row);
         ScreenCell* have = &shown(row, 0);
-        int c = 0;
-        while (c < width && have[c] == want[c]) ++c;
-        if (c == width) continue;
+        if (sameCells(have, want, width)) continue;
         Draft d = bestRow(row, want);
         out_ += d.out;
         pen_ = d.pen;
