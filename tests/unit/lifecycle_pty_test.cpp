@@ -223,6 +223,49 @@ TEST(PtyRun, BothStandardStreamsRedirectedLeaveTheTerminalAlone) {
     }
 }
 
+// A terminal whose output processing changes a carriage return (OCRNL) or
+// drops one at what the kernel counts as column 0 (ONOCR) is never sent
+// one: the renderer moves to a row's start by other means. The modes are the
+// terminal's own, as found at start.
+TEST(PtyRun, OutputProcessingThatChangesCarriageReturns) {
+    struct Case {
+        const char* what;
+        tcflag_t flags;
+        bool carriageReturns;
+    } cases[] = {
+        {"as set up", 0, true},
+        {"CR to NL", OPOST | OCRNL, false},
+        {"no CR at column 0", OPOST | ONOCR, false},
+        {"without output processing", OCRNL | ONOCR, true},
+    };
+    std::vector<std::string> outputs;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Scratch s;
+        PtyRun run({"bbs/"}, s.dir);
+        run.env = {"TERM=xterm"};
+        // A name past the prompt's row end, so that a row is begun again
+        // below a written one.
+        run.keys = {{"game? ", std::string(50, 'A') + "\r"}};
+        run.beforeExec = [flags = c.flags] {
+            termios t{};
+            ::tcgetattr(0, &t);
+            t.c_oflag &= ~tcflag_t(OPOST | OCRNL | ONOCR | ONLCR);
+            t.c_oflag |= flags;
+            ::tcsetattr(0, TCSANOW, &t);
+        };
+        run.start();
+        EXPECT_EQ(run.status, 0);
+        const std::string drop = test::readWholeFile(s.dir + "/bbs/DOOR.SYS");
+        EXPECT_NE(drop.find("\r\n" + std::string(50, 'A') + "\r\n"), std::string::npos);
+        EXPECT_EQ(run.output.find('\r') != std::string::npos, c.carriageReturns);
+        outputs.push_back(run.output);
+    }
+    // With no CR sent, the two kinds of processing leave the same bytes; a CR
+    // sent would be a line feed under one and dropped or kept under the other.
+    EXPECT_EQ(outputs[1], outputs[2]);
+}
+
 // A terminal whose modes cannot be read or set at start is no terminal: the
 // run goes on with the handles that are terminals, or as with redirected
 // input and output, and the name can always be ended. A terminal whose owner

@@ -55,10 +55,7 @@ PosixDisplay::Start PosixDisplay::openTerminal() {
         }
         // Output processing that changes a carriage return (or drops one at
         // what the kernel counts as column 0) leaves the renderer without it.
-        termios modes{};
-        if (::tcgetattr(start.fd, &modes) == 0 && (modes.c_oflag & OPOST) &&
-            (modes.c_oflag & (OCRNL | ONOCR)))
-            start.carriageReturn = false;
+        if (PosixTty::outputChangesCarriageReturn()) start.carriageReturn = false;
         // Keys are read one at a time, unechoed, from the start: keys typed
         // ahead of the prompt survive (TCSANOW) and are not shown twice.
         PosixTty::enterRaw();

@@ -260,6 +260,10 @@ bool PosixTty::setRaw() {
     return true;
 }
 
+bool PosixTty::outputChangesCarriageReturn() {
+    return modesSaved && (savedModes.c_oflag & OPOST) && (savedModes.c_oflag & (OCRNL | ONOCR));
+}
+
 void PosixTty::enterRaw() {
     if (inFd < 0 || !modesSaved || rawWanted) return;
     setRaw();

@@ -39,6 +39,9 @@ public:
     static bool handleOnTerminal(int handle);
     /// TERM names a terminal that cannot place a cursor.
     static bool dumbTerminal(const char* term);
+    /// The terminal's output processing, as found at open (raw mode keeps
+    /// it), changes a carriage return or drops one at column 0.
+    static bool outputChangesCarriageReturn();
     /// The descriptor keys are read from, -1 when there is no terminal.
     static int inputFd();
     /// The descriptor the display writes to, -1 when there is no terminal.
