@@ -279,14 +279,16 @@ void PosixProcess::commandTail(uint8_t (&tail)[127]) {
     std::memcpy(tail, tail_, sizeof tail);
 }
 
+// Asked for each index in turn at start: the string is reached without a
+// pass over all before it, and only what a Text holds of it is read.
 bool PosixProcess::environmentString(uint16_t index, Text& out) {
-    for (uint16_t i = 0; environ && environ[i]; ++i) {
-        if (i != index) continue;
-        out.clear();
-        for (const char* p = environ[i]; *p; ++p) out.append(static_cast<uint8_t>(*p));
-        return true;
-    }
-    return false;
+    if (environ == nullptr) return false;
+    for (uint16_t i = 0; i < index; ++i)
+        if (environ[i] == nullptr) return false;
+    const char* entry = environ[index];
+    if (entry == nullptr) return false;
+    out = Text(entry, ::strnlen(entry, Text::capacity));
+    return true;
 }
 
 void PosixProcess::keyPromptPause() {

@@ -26,11 +26,11 @@ static_assert(std::has_unique_object_representations_v<ScreenCell>);
 bool sameCells(const ScreenCell* a, const ScreenCell* b, int n) {
     return n <= 0 || std::memcmp(a, b, std::size_t(n) * sizeof *a) == 0;
 }
+// Against a row of blanks, likewise: after the clear the first frame asks
+// this of every row. No row is wider than a column count holds.
 bool blankCells(const ScreenCell* cells, int n) {
-    for (int i = 0; i < n; ++i)
-        if (cells[i].character != blank.character || cells[i].attribute != blank.attribute)
-            return false;
-    return true;
+    static constexpr ScreenCell blanks[256]{};
+    return sameCells(cells, blanks, n);
 }
 
 // CSI n final, the count left out where it is 1.

@@ -7,6 +7,7 @@
 // character and an attribute, so that each platform keeps its extras (the
 // sim's counting and its graphics overlay) around them.
 
+#include <algorithm>
 #include <cstdint>
 
 #include "platform/video.h"
@@ -43,9 +44,15 @@ struct TextPage {
         if (top > b || left > r) return ScrollStep{};
         const int height = b - top + 1;
         const int n = lines == 0 || lines > height ? height : lines;
-        for (int row = top; row <= b; ++row)
-            for (int c = left; c <= r; ++c)
-                at(row, c) = row + n <= b ? at(row + n, c) : Cell{' ', attribute};
+        // A row's part of the window at a time (each clear goes through here).
+        const int width = r - left + 1;
+        for (int row = top; row <= b; ++row) {
+            Cell* to = &at(row, left);
+            if (row + n <= b)
+                std::copy_n(&at(row + n, left), width, to);
+            else
+                std::fill_n(to, width, Cell{' ', attribute});
+        }
         return ScrollStep{top, b, n, left == 0 && r == columns - 1};
     }
 
