@@ -492,5 +492,35 @@ TEST(PosixJobControl, ContinueSendsTheSetUpAgain) {
     close(fds[1]);
 }
 
+// The environment as DOS hands it out: each string by its index, without its
+// zero, cut to what a Text holds, and none past the last (nor with no
+// environment at all).
+TEST(PosixProcess, EnvironmentStringsByIndex) {
+    std::string longEntry = "PATH=" + std::string(300, 'x');
+    std::string a = "NO87=", b = "TERM=xterm";
+    char* strings[] = {a.data(), longEntry.data(), b.data(), nullptr};
+    char* none[] = {nullptr};
+    char** const saved = environ;
+    PosixProcess process(0, nullptr);
+    Text out;
+    environ = strings;
+    std::vector<std::string> seen;
+    for (uint16_t i = 0; process.environmentString(i, out); ++i)
+        seen.emplace_back(out.begin(), out.end());
+    const bool pastLast = process.environmentString(7, out);
+    environ = none;
+    const bool empty = process.environmentString(0, out);
+    environ = nullptr;
+    const bool absent = process.environmentString(0, out);
+    environ = saved;
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[0], a);
+    EXPECT_EQ(seen[1], longEntry.substr(0, Text::capacity));
+    EXPECT_EQ(seen[2], b);
+    EXPECT_FALSE(pastLast);
+    EXPECT_FALSE(empty);
+    EXPECT_FALSE(absent);
+}
+
 }  // namespace
 }  // namespace kestrin::posix
