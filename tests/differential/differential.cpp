@@ -378,6 +378,21 @@ struct NativeResult {
     bool timedOut = false;
 };
 
+// True once the run is over: it ended (its status taken), or it is past the
+// deadline and has been killed.
+bool runOver(pid_t child, std::chrono::steady_clock::time_point deadline, NativeResult& r) {
+    int status = 0;
+    if (waitpid(child, &status, WNOHANG) == child) {
+        r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        return true;
+    }
+    if (std::chrono::steady_clock::now() <= deadline) return false;
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+    r.timedOut = true;
+    return true;
+}
+
 // Writes what the terminal asks for: the name at the prompt, a key at the
 // key prompt, and an answer to the device-attributes query so that the
 // program need not wait for one.
@@ -389,18 +404,7 @@ void driveTerminal(int master, pid_t child, const Case& c, const fs::path& out, 
     auto lastOutput = nextKey;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     std::size_t answered = 0;
-    for (;;) {
-        int status;
-        if (waitpid(child, &status, WNOHANG) == child) {
-            r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            return;
-        }
-        if (std::chrono::steady_clock::now() > deadline) {
-            kill(child, SIGKILL);
-            waitpid(child, &status, 0);
-            r.timedOut = true;
-            return;
-        }
+    while (!runOver(child, deadline, r)) {
         pollfd p{master, POLLIN, 0};
         if (poll(&p, 1, 20) > 0) {
             char buf[4096];
@@ -499,21 +503,7 @@ NativeResult runNative(const std::string& program, const Case& c, const fs::path
         close(master);
     } else {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        int status = 0;
-        for (;;) {
-            const pid_t w = waitpid(child, &status, WNOHANG);
-            if (w == child) {
-                r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-                break;
-            }
-            if (std::chrono::steady_clock::now() > deadline) {
-                kill(child, SIGKILL);
-                waitpid(child, &status, 0);
-                r.timedOut = true;
-                break;
-            }
-            usleep(500);
-        }
+        while (!runOver(child, deadline, r)) usleep(500);
     }
     if (c.out == Handle::File) r.out = readAll(out);
     fs::remove(in);
